@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vidlark
+
+Card {
+    id: about
+    objectName: "aboutPage"
+    required property HomePage page
+
+    Rectangle {
+        Layout.alignment: Qt.AlignHCenter
+        width: 96
+        height: 96
+        radius: 24
+        color: Theme.surfaceHigh
+        border.color: Theme.outline
+        clip: true
+        Image {
+            anchors.fill: parent
+            anchors.margins: 8
+            source: "qrc:/Vidlark/assets/ic_launcher.png"
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+        }
+    }
+    Label {
+        text: "Vidlark"
+        font.pixelSize: 24
+        font.bold: true
+        Layout.alignment: Qt.AlignHCenter
+    }
+    Label {
+        text: "Fast, flexible media saving for everyday use"
+        color: Theme.muted
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        Layout.fillWidth: true
+    }
+    InfoRow { icon: "info"; label: "App Name"; value: "Vidlark"; Layout.fillWidth: true }
+    InfoRow { icon: "update"; label: "App Version"; value: "1.0"; Layout.fillWidth: true }
+    InfoRow { icon: "send"; label: "App Developer"; value: about.page.developerName; Layout.fillWidth: true }
+    SectionTitle { text: "App Description"; Layout.fillWidth: true }
+    Label {
+        text: "Vidlark helps you analyze media links, choose available video qualities, download audio-only files, save thumbnails, and keep a simple history of completed downloads. It is designed for supported media sites and can use saved site login sessions when a platform requires account access before downloading."
+        wrapMode: Text.Wrap
+        color: Theme.text
+        Layout.fillWidth: true
+    }
+    Button {
+        text: "Contact to Developer"
+        font.capitalization: Font.MixedCase
+        Accessible.name: text
+        highlighted: true
+        Layout.fillWidth: true
+        onClicked: about.page.contactDeveloper()
+    }
+    MenuSeparator { Layout.fillWidth: true }
+    ItemDelegate {
+        Layout.fillWidth: true
+        text: "Privacy and Policy"
+        Accessible.name: text
+        onClicked: about.page.openPrivacyPolicy()
+        contentItem: RowLayout {
+            spacing: 14
+            Icon { name: "privacy"; color: Theme.accent }
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Label { text: "Privacy and Policy" }
+                Label { text: "Read the app privacy policy"; color: Theme.muted; font.pixelSize: 12 }
+            }
+            Icon { name: "chevron"; color: Theme.muted }
+        }
+    }
+}

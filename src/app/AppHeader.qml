@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vidlark
+
+// One row when at least 620 wide; narrower, the chip and subtitle move to rows of their own.
+Item {
+    id: header
+    objectName: "appHeader"
+    required property HomePage page
+    signal menuRequested()
+
+    readonly property bool wide: width >= 620
+    implicitHeight: wide ? wideRow.implicitHeight : narrowColumn.implicitHeight
+
+    RowLayout {
+        id: wideRow
+        objectName: "headerWide"
+        visible: header.wide
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 14
+
+        ToolButton {
+            text: "Menu"
+            display: AbstractButton.IconOnly
+            Accessible.name: "Menu"
+            ToolTip.visible: hovered
+            ToolTip.text: "Menu"
+            contentItem: Icon { name: "menu" }
+            onClicked: header.menuRequested()
+        }
+        LetterMark { size: 44 }
+        TitleBlock {
+            size: 24
+            withSubtitle: true
+            Layout.fillWidth: true
+        }
+        EngineChip {
+            ready: header.page.engineReady
+            busy: header.page.busy
+        }
+    }
+
+    ColumnLayout {
+        id: narrowColumn
+        objectName: "headerNarrow"
+        visible: !header.wide
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 8
+
+        RowLayout {
+            spacing: 10
+            Layout.fillWidth: true
+            ToolButton {
+                text: "Menu"
+                display: AbstractButton.IconOnly
+                Accessible.name: "Menu"
+                ToolTip.visible: hovered
+                ToolTip.text: "Menu"
+                contentItem: Icon { name: "menu" }
+                onClicked: header.menuRequested()
+            }
+            LetterMark { size: 34 }
+            TitleBlock {
+                size: 20
+                withSubtitle: false
+                Layout.fillWidth: true
+            }
+        }
+        EngineChip {
+            ready: header.page.engineReady
+            busy: header.page.busy
+        }
+        Label {
+            text: "Download from supported media sites"
+            color: Theme.muted
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Layout.fillWidth: true
+        }
+    }
+}

@@ -1,0 +1,24 @@
+#include "Application.h"
+
+#include "app/Startup.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLocale>
+#include <QQuickStyle>
+#include <QtQml/QQmlExtensionPlugin>
+
+void setUpApplication() {
+    QGuiApplication::setApplicationName(QStringLiteral("Vidlark"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vidlark"));
+    QGuiApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Vidlark/assets/ic_launcher.png")));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QFont font(QStringLiteral("Roboto"));
+    font.setPointSizeF(QGuiApplication::font().pointSizeF());
+    QGuiApplication::setFont(font);
+    qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", "Dark");
+    Startup::instance()->begin();
+}

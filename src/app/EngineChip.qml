@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vidlark
+
+Rectangle {
+    id: chip
+    objectName: "engineChip"
+    property bool ready: false
+    property bool busy: false
+    readonly property color tone: ready ? Theme.accent : Theme.danger
+    readonly property string label: ready ? "Ready" : "Setup"
+
+    implicitWidth: row.implicitWidth + 24
+    implicitHeight: 32
+    radius: height / 2
+    color: Qt.rgba(tone.r, tone.g, tone.b, 0.14)
+    border.color: tone
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label
+
+    RowLayout {
+        id: row
+        anchors.centerIn: parent
+        spacing: 8
+        BusyIndicator {
+            objectName: "chipSpinner"
+            visible: chip.busy
+            running: chip.busy
+            implicitWidth: 18
+            implicitHeight: 18
+            padding: 0
+        }
+        Rectangle {
+            visible: !chip.busy
+            width: 8
+            height: 8
+            radius: 4
+            color: chip.tone
+        }
+        Label {
+            objectName: "chipLabel"
+            text: chip.label
+            color: chip.tone
+            font.bold: true
+        }
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+// A failure that carries one message. Its text form is "<kind>: <message>"; the app's own
+// failures use the kind "Exception", failures of outside facilities name their own kind
+// (for example "FileSystemException" or "ProcessException").
+class Failure : public std::exception {
+public:
+    explicit Failure(QString message, QString kind = QStringLiteral("Exception"));
+
+    const QString &message() const { return m_message; }
+    const QString &kind() const { return m_kind; }
+    QString text() const { return m_kind + QStringLiteral(": ") + m_message; }
+    const char *what() const noexcept override { return m_utf8.c_str(); }
+
+private:
+    QString m_message;
+    QString m_kind;
+    std::string m_utf8;
+};
+
+// Text form of whatever was thrown: a Failure's text, a standard exception's what(), or a
+// generic text for anything else.
+QString errorText(const std::exception_ptr &error);

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vidlark
+
+BottomSheet {
+    id: sheet
+    objectName: "folderSheet"
+    required property HomePage page
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 14
+        SectionTitle { text: "Download Folder"; Layout.fillWidth: true }
+        LabelledValue {
+            label: "Current"
+            value: sheet.page.folderLabel
+            maxLines: 3
+            Layout.fillWidth: true
+        }
+        Button {
+            text: "Choose folder"
+            font.capitalization: Font.MixedCase
+            Accessible.name: text
+            highlighted: true
+            Layout.fillWidth: true
+            onClicked: { sheet.close(); sheet.page.chooseFolder() }
+        }
+        Button {
+            text: "Use Downloads/Vidlark"
+            font.capitalization: Font.MixedCase
+            Accessible.name: text
+            flat: true
+            Layout.fillWidth: true
+            onClicked: sheet.close()
+        }
+    }
+}

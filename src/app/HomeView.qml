@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vidlark
+
+// The home page: header, the page for pageIndex, the side menu and the settings sheets.
+Item {
+    id: home
+    objectName: "homeView"
+
+    property alias page: homeState
+
+    HomePage {
+        id: homeState
+    }
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+        clip: true
+
+        ColumnLayout {
+            width: scroller.availableWidth
+            spacing: 16
+
+            Item { Layout.preferredHeight: 4 }
+
+            AppHeader {
+                page: homeState
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                onMenuRequested: drawer.open()
+            }
+
+            Loader {
+                objectName: "pageLoader"
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                sourceComponent: homeState.pageIndex === 1 ? historyPage
+                                 : homeState.pageIndex === 2 ? aboutPage : downloadPage
+            }
+
+            Item { Layout.preferredHeight: 16 }
+        }
+    }
+
+    Component {
+        id: downloadPage
+        DownloadPage {
+            page: homeState
+            onBridgeSettingsRequested: bridgeSheet.open()
+        }
+    }
+    Component {
+        id: historyPage
+        HistoryPanel { page: homeState }
+    }
+    Component {
+        id: aboutPage
+        AboutPage { page: homeState }
+    }
+
+    MenuDrawer {
+        id: drawer
+        page: homeState
+        height: home.height
+        onFolderRequested: folderSheet.open()
+    }
+
+    BridgeSheet {
+        id: bridgeSheet
+        page: homeState
+    }
+
+    FolderSheet {
+        id: folderSheet
+        page: homeState
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vidlark
+
+Rectangle {
+    id: info
+    property string icon: "info"
+    property string label: ""
+    property string value: ""
+    implicitHeight: row.implicitHeight + 20
+    radius: 10
+    color: Theme.surfaceHigh
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 12
+        Icon {
+            name: info.icon
+            color: Theme.accent
+        }
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+            Label {
+                text: info.label
+                color: Theme.muted
+                font.pixelSize: 12
+            }
+            Label {
+                text: info.value
+                font.bold: true
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+    }
+}

@@ -1,0 +1,124 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vidlark
+
+Drawer {
+    id: drawer
+    objectName: "menuDrawer"
+    required property HomePage page
+    signal folderRequested()
+
+    width: Math.min(320, parent ? parent.width * 0.85 : 320)
+    edge: Qt.LeftEdge
+    background: Rectangle { color: Theme.surface }
+
+    component Entry: ItemDelegate {
+        id: entry
+        property string glyph: ""
+        property string subtitle: ""
+        property bool selected: false
+        property int subtitleLines: 1
+        Layout.fillWidth: true
+        highlighted: selected
+        Accessible.name: text
+        contentItem: RowLayout {
+            spacing: 14
+            Icon {
+                name: entry.glyph
+                color: entry.selected ? Theme.accent : Theme.text
+                Layout.preferredWidth: 24
+            }
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Label {
+                    text: entry.text
+                    color: entry.selected ? Theme.accent : Theme.text
+                    font.bold: entry.selected
+                    Layout.fillWidth: true
+                }
+                Label {
+                    visible: entry.subtitle.length > 0
+                    text: entry.subtitle
+                    color: Theme.muted
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                    maximumLineCount: entry.subtitleLines
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            spacing: 12
+            Layout.margins: 20
+            LetterMark { size: 40 }
+            Label {
+                text: "Vidlark"
+                font.pixelSize: 22
+                font.bold: true
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                Layout.fillWidth: true
+            }
+        }
+        MenuSeparator { Layout.fillWidth: true }
+
+        Entry {
+            objectName: "menuDownload"
+            text: "Download"
+            glyph: "download"
+            selected: drawer.page.pageIndex === 0
+            onClicked: { drawer.close(); drawer.page.pageIndex = 0 }
+        }
+        Entry {
+            objectName: "menuHistory"
+            text: "History"
+            glyph: "history"
+            selected: drawer.page.pageIndex === 1
+            onClicked: { drawer.close(); drawer.page.pageIndex = 1 }
+        }
+        Entry {
+            objectName: "menuFolder"
+            text: "Download Folder"
+            glyph: "folder"
+            subtitle: drawer.page.folderLabel
+            subtitleLines: 4
+            onClicked: { drawer.close(); drawer.folderRequested() }
+        }
+        Entry {
+            objectName: "menuSiteLogin"
+            text: "Site Login"
+            glyph: "globe"
+            subtitle: "Open a site once to save session cookies"
+            onClicked: { drawer.close(); drawer.page.openSiteLogin() }
+        }
+
+        Item { Layout.fillHeight: true }
+
+        MenuSeparator { Layout.fillWidth: true }
+        Entry {
+            objectName: "menuAbout"
+            text: "About"
+            glyph: "info"
+            subtitle: "App information and support"
+            selected: drawer.page.pageIndex === 2
+            onClicked: { drawer.close(); drawer.page.pageIndex = 2 }
+        }
+        Label {
+            objectName: "engineLine"
+            text: drawer.page.engineReady ? "Engine activated" : "Engine setup needed"
+            color: drawer.page.engineReady ? Theme.positive : Theme.warning
+            font.bold: true
+            Layout.margins: 20
+        }
+    }
+}

@@ -1,0 +1,87 @@
+#include "Settings.h"
+
+#include <QUrl>
+
+namespace {
+
+QString value(const char *name, const QString &fallback) {
+    const QByteArray raw = qgetenv(name);
+    return raw.isEmpty() ? fallback : QString::fromUtf8(raw).trimmed();
+}
+
+QString defaultReleaseAsset() {
+#ifdef Q_OS_MACOS
+    return QStringLiteral("yt-dlp_macos");
+#else
+    return QStringLiteral("yt-dlp_linux");
+#endif
+}
+
+} // namespace
+
+namespace Settings {
+
+QString engineReleaseUrl() {
+    return value("VIDLARK_ENGINE_RELEASE_URL",
+                 QStringLiteral("https://github.com/yt-dlp/yt-dlp/releases/latest/download/") +
+                     defaultReleaseAsset());
+}
+
+QString engineAssetName() {
+    return QUrl(engineReleaseUrl()).fileName();
+}
+
+QString engineChecksumsUrl() {
+    return QUrl(engineReleaseUrl()).resolved(QUrl(QStringLiteral("SHA2-256SUMS"))).toString();
+}
+
+QStringList shortLinkHosts() {
+    static const QString defaults = QStringLiteral(
+        "b23.tv,bit.ly,buff.ly,cutt.ly,fb.watch,goo.gl,pin.it,shorturl.at,t.co,tinyurl.com,"
+        "youtu.be,is.gd,rebrand.ly");
+    QStringList hosts;
+    for (const QString &host : value("VIDLARK_SHORT_LINK_HOSTS", defaults).split(u',')) {
+        const QString clean = host.trimmed().toLower();
+        if (!clean.isEmpty())
+            hosts.append(clean);
+    }
+    return hosts;
+}
+
+QString familyShortDomain() {
+    return value("VIDLARK_FAMILY_SHORT_DOMAIN", QStringLiteral("youtu.be")).toLower();
+}
+
+QString searchStartPage() {
+    return value("VIDLARK_SEARCH_START_PAGE", QStringLiteral("https://duckduckgo.com/"));
+}
+
+QString privacyPolicyUrl() {
+    return value("VIDLARK_PRIVACY_POLICY_URL", QStringLiteral("https://vidlark.app/privacy"));
+}
+
+QString shareHost() {
+    return value("VIDLARK_SHARE_HOST", QStringLiteral("t.me"));
+}
+
+QString developerContactUrl() {
+    return value("VIDLARK_DEVELOPER_CONTACT_URL", QStringLiteral("https://t.me/vidlark"));
+}
+
+QString developerName() {
+    return value("VIDLARK_DEVELOPER_NAME", QStringLiteral("Vidlark Team"));
+}
+
+CloudOptions cloudOptions() {
+    return CloudOptions{
+        value("VIDLARK_CLOUD_API_KEY", {}),
+        value("VIDLARK_CLOUD_APP_ID", {}),
+        value("VIDLARK_CLOUD_MESSAGING_SENDER_ID", {}),
+        value("VIDLARK_CLOUD_PROJECT_ID", {}),
+        value("VIDLARK_CLOUD_AUTH_DOMAIN", {}),
+        value("VIDLARK_CLOUD_STORAGE_BUCKET", {}),
+        value("VIDLARK_CLOUD_MEASUREMENT_ID", {}),
+    };
+}
+
+} // namespace Settings

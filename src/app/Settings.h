@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every outside address the app talks to or shows, in one place. Each value has a built-in
+// default and an environment override (VIDLARK_...), read at the moment of use so that tests
+// and demos can point the app at loopback servers.
+namespace Settings {
+
+// Full address of the engine release asset; the checksum list SHA2-256SUMS is read from the
+// same release folder.
+QString engineReleaseUrl();
+// Address of the checksum list that belongs to engineReleaseUrl().
+QString engineChecksumsUrl();
+// File name of the release asset (the last path segment of engineReleaseUrl()).
+QString engineAssetName();
+
+QStringList shortLinkHosts();
+QString familyShortDomain();
+QString searchStartPage();
+QString privacyPolicyUrl();
+QString shareHost();
+QString developerContactUrl();
+QString developerName();
+
+struct CloudOptions {
+    QString apiKey;
+    QString appId;
+    QString messagingSenderId;
+    QString projectId;
+    QString authDomain;
+    QString storageBucket;
+    QString measurementId;
+    // A cloud project exists only when the options that identify it are all set.
+    bool isConfigured() const { return !apiKey.isEmpty() && !projectId.isEmpty() && !appId.isEmpty(); }
+};
+CloudOptions cloudOptions();
+
+} // namespace Settings

@@ -1,0 +1,67 @@
+#include "Startup.h"
+
+#include "app/Failure.h"
+#include "app/Messages.h"
+#include "app/Settings.h"
+#include "cloud/CloudProject.h"
+
+#include <QCoroTimer>
+#include <QMediaPlayer>
+#include <QQmlEngine>
+
+namespace {
+
+// The least check that the media backend can play: a player can be made and has a backend.
+void initialiseVideoPlayer() {
+    QMediaPlayer probe;
+    if (!probe.isAvailable())
+        throw Failure(QStringLiteral("The video player has no usable media backend"));
+}
+
+} // namespace
+
+QCoro::Task<> startServices() {
+    initialiseVideoPlayer();
+    try {
+        co_await CloudProject::start(Settings::cloudOptions());
+    } catch (...) {
+        // Without a cloud project the app runs with the remote switch on.
+    }
+}
+
+Startup::Startup(QObject *parent)
+    : QObject(parent) {}
+
+Startup *Startup::instance() {
+    static Startup *startup = new Startup;
+    return startup;
+}
+
+Startup *Startup::create(QQmlEngine *, QJSEngine *) {
+    Startup *startup = instance();
+    QQmlEngine::setObjectOwnership(startup, QQmlEngine::CppOwnership);
+    return startup;
+}
+
+void Startup::begin() {
+    if (m_begun)
+        return;
+    m_begun = true;
+    follow();
+}
+
+QCoro::Task<> Startup::follow() {
+    std::exception_ptr error;
+    try {
+        co_await startServices();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        m_errorText = cleanStartupError(::errorText(error));
+        m_phase = Failed;
+    } else {
+        m_phase = Completed;
+    }
+    emit phaseChanged();
+}

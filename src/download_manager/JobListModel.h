@@ -1,0 +1,53 @@
+#pragma once
+
+#include "download_manager/Records.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QtQml/qqmlregistration.h>
+
+// The first rows of the job list for the queue panel. Each snapshot is applied as the smallest
+// set of row inserts, removes and changes; smoothed progress changes only its own roles.
+class JobListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by HomePage")
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+public:
+    enum Roles {
+        JobIdRole = Qt::UserRole + 1,
+        StateRole,
+        TitleRole,
+        MessageRole,
+        FailedRole,
+        FractionRole,
+        PercentTextRole,
+    };
+    Q_ENUM(Roles)
+
+    explicit JobListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Shows at most `limit` jobs (the queue panel shows the first 8).
+    void setLimit(int limit) { m_limit = limit; }
+    void applySnapshot(const JobList &jobs, const QHash<QString, double> &shownProgress);
+    void applyShownProgress(const QHash<QString, double> &shownProgress);
+
+signals:
+    void countChanged();
+
+private:
+    struct Row {
+        DownloadJob job;
+        double fraction = 0;
+    };
+    static double fractionFor(const DownloadJob &job, const QHash<QString, double> &shown);
+    QList<Row> m_rows;
+    int m_limit = 8;
+};
+
+// Text of a fraction as a whole percentage, halves away from zero ("45%").
+QString percentText(double fraction);

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A point in time with microsecond precision, held either as local time or as UTC.
+struct Instant {
+    qint64 microsSinceEpoch = 0;
+    bool utc = false;
+
+    static Instant now();
+    // ISO 8601 without zone for local times, with a final "Z" for UTC; milliseconds always,
+    // microseconds only when they are not zero.
+    QString toIsoString() const;
+    // Accepts dates with or without time, fractional seconds and zone; none when unparsable.
+    static std::optional<Instant> parseIso(const QString &text);
+    bool operator==(const Instant &) const = default;
+};
+
+struct JobChanges {
+    std::optional<QString> state;
+    std::optional<QString> title;
+    std::optional<QString> thumbnail;
+    std::optional<double> progress;
+    std::optional<QString> outputFile;
+    std::optional<QString> error;
+};
+
+// One download in the queue. Immutable by convention: a change is a changed copy.
+struct DownloadJob {
+    QString id;
+    QString state;
+    QString url;
+    QString title;
+    QString thumbnail;
+    double progress = 0.0;
+    QString status;
+    std::optional<QString> outputFile;
+    std::optional<QString> error;
+
+    DownloadJob withChanges(const QString &newStatus, const JobChanges &changes) const;
+    // The nine keys in their fixed order, compact.
+    QByteArray toJson() const;
+    bool operator==(const DownloadJob &) const = default;
+};
+
+// One completed download, as stored in history.json.
+struct HistoryEntry {
+    QString jobId;
+    QString title;
+    QString thumbnail;
+    QString outputFile;
+    qint64 filesize = 0;
+    Instant completedAt;
+
+    QByteArray toJson() const;
+    // Tolerant reader; throws a Failure when "filesize" holds something other than a number.
+    static HistoryEntry fromJson(const QJsonObject &object);
+    bool operator==(const HistoryEntry &) const = default;
+};
+
+using JobList = QList<DownloadJob>;
+using HistoryList = QList<HistoryEntry>;
+
+// The whole history as one compact JSON array, entries in list order.
+QByteArray encodeHistory(const HistoryList &history);
+// Parses history.json content; throws a Failure naming the problem.
+HistoryList decodeHistory(const QByteArray &content);
+
+Q_DECLARE_METATYPE(DownloadJob)
+Q_DECLARE_METATYPE(HistoryEntry)

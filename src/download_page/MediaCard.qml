@@ -1,0 +1,74 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vidlark
+
+Card {
+    id: card
+    objectName: "mediaCard"
+    required property HomePage page
+
+    SectionTitle { text: "Preview"; Layout.fillWidth: true }
+
+    EmptyState {
+        visible: !card.page.hasMedia
+        icon: "collection"
+        title: "No media selected"
+        subtitle: "Analyze a link to show thumbnail, title, quality, and size."
+        Layout.fillWidth: true
+    }
+
+    ColumnLayout {
+        visible: card.page.hasMedia
+        spacing: 12
+        Layout.fillWidth: true
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(360, width * 9 / 16)
+            radius: 12
+            color: "#000000"
+            clip: true
+            Image {
+                anchors.fill: parent
+                source: card.page.mediaThumbnail
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+            }
+        }
+        Label {
+            text: card.page.mediaTitle
+            font.pixelSize: 20
+            font.bold: true
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Label {
+            visible: card.page.mediaUploader.length > 0
+            text: card.page.mediaUploader
+            color: Theme.muted
+            Layout.fillWidth: true
+        }
+        Button {
+            text: "Download thumbnail"
+            font.capitalization: Font.MixedCase
+            Accessible.name: text
+            flat: true
+            Layout.fillWidth: true
+            onClicked: card.page.saveThumbnail()
+        }
+        Repeater {
+            model: card.page.qualityRows
+            QualityRow {
+                required property var modelData
+                required property int index
+                label: modelData.label
+                subtitle: modelData.subtitle
+                selected: index === card.page.selectedQualityIndex
+                Layout.fillWidth: true
+                onActivated: card.page.downloadQuality(index)
+            }
+        }
+    }
+}

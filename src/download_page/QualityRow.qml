@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vidlark
+
+Rectangle {
+    id: row
+    property string label: ""
+    property string subtitle: ""
+    property bool selected: false
+    signal activated()
+
+    implicitHeight: content.implicitHeight + 16
+    radius: 12
+    color: selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.10) : Theme.surfaceHigh
+    border.color: selected ? Theme.accent : "transparent"
+    border.width: selected ? 1.5 : 0
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.activated()
+    }
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 8
+        anchors.leftMargin: 12
+        spacing: 12
+        Rectangle {
+            width: 34
+            height: 34
+            radius: 17
+            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.16)
+            Icon { anchors.centerIn: parent; name: "movie"; size: 16; color: Theme.accent }
+        }
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+            Label {
+                text: row.label
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                text: row.subtitle
+                color: Theme.muted
+                font.pixelSize: 12
+                Layout.fillWidth: true
+            }
+        }
+        ToolButton {
+            Accessible.name: "Download"
+            ToolTip.visible: hovered
+            ToolTip.text: "Download"
+            contentItem: Icon { name: "download"; color: Theme.accent }
+            onClicked: row.activated()
+        }
+    }
+}

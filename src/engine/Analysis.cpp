@@ -1,0 +1,131 @@
+#include "MediaInfo.h"
+
+#include "app/Failure.h"
+#include "engine/BrowserSessions.h"
+#include "engine/DownloadEngine.h"
+#include "engine/JsonText.h"
+#include "engine/ProcessRunner.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+QString topLevelText(const QJsonObject &json, QStringView key, const QString &fallback) {
+    return JsonText::optionalText(json.value(key)).value_or(fallback);
+}
+
+QList<QJsonObject> formatsOf(const QJsonObject &json) {
+    const QJsonValue value = json.value(u"formats");
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (!value.isArray())
+        throw Failure(QStringLiteral("\"formats\" is not a list: ") + JsonText::text(value),
+                      QStringLiteral("TypeError"));
+    QList<QJsonObject> formats;
+    const QJsonArray array = value.toArray();
+    formats.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        if (!element.isObject())
+            throw Failure(QStringLiteral("a format is not an object: ") + JsonText::text(element),
+                          QStringLiteral("TypeError"));
+        formats.append(element.toObject());
+    }
+    return formats;
+}
+
+QString pickClosestTo360(const QList<QJsonObject> &formats, bool allowPlaylists,
+                         bool needVideo) {
+    struct Candidate {
+        qint64 distance;
+        QString url;
+    };
+    QList<Candidate> candidates;
+    for (const QJsonObject &format : formats) {
+        const QString url = FormatFields::text(format, u"url");
+        const qint64 height = FormatFields::integer(format, u"height").value_or(0);
+        const QString acodec = FormatFields::text(format, u"acodec", QStringLiteral("none"));
+        const QString vcodec = FormatFields::text(format, u"vcodec", QStringLiteral("none"));
+        const QString protocol = FormatFields::text(format, u"protocol").toLower();
+        if (url.isEmpty() || height <= 0 || height > 480 || acodec == u"none")
+            continue;
+        if (needVideo && vcodec == u"none")
+            continue;
+        if (!allowPlaylists && protocol.contains(u"m3u8"))
+            continue;
+        candidates.append(Candidate{std::abs(height - 360), url});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.distance < b.distance; });
+    return candidates.isEmpty() ? QString() : candidates.first().url;
+}
+
+} // namespace
+
+QString pickPreviewUrl(const QList<QJsonObject> &videoFormats) {
+    const QString direct = pickClosestTo360(videoFormats, false, true);
+    if (!direct.isEmpty())
+        return direct;
+    return pickClosestTo360(videoFormats, true, false);
+}
+
+MediaInfo parseMediaInfo(const QJsonObject &json) {
+    const QList<QJsonObject> formats = formatsOf(json);
+    QList<QJsonObject> videoFormats;
+    for (const QJsonObject &format : formats) {
+        if (isVideoFormat(format))
+            videoFormats.append(format);
+    }
+    MediaInfo info;
+    info.options = buildQualityOptions(formats);
+    const auto page = JsonText::optionalText(json.value(u"webpage_url"));
+    info.url = page ? *page : topLevelText(json, u"original_url", {});
+    info.title = topLevelText(json, u"title", QStringLiteral("Untitled"));
+    info.thumbnail = topLevelText(json, u"thumbnail", {});
+    info.uploader = topLevelText(json, u"uploader", {});
+    info.previewUrl = pickPreviewUrl(videoFormats);
+    return info;
+}
+
+MediaInfo parseMediaInfoDocument(const QByteArray &json) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw Failure(QStringLiteral("The engine's answer is not valid JSON: ") +
+                          error.errorString(),
+                      QStringLiteral("FormatException"));
+    if (!document.isObject())
+        throw Failure(QStringLiteral("The engine's answer is not a JSON object"),
+                      QStringLiteral("TypeError"));
+    return parseMediaInfo(document.object());
+}
+
+QCoro::Task<MediaInfo> DownloadEngine::analyze(QString link) {
+    OperationScope scope(this);
+    const QString program = engineFile();
+    std::optional<ProcessOutcome> success;
+    QString lastError;
+    for (const BrowserChoice &browser : browserSessions()) {
+        QStringList arguments{QStringLiteral("--dump-single-json"),
+                              QStringLiteral("--skip-download"), QStringLiteral("--no-warnings"),
+                              QStringLiteral("--no-playlist")};
+        arguments << cookieArgs(browser);
+        // "--" keeps a link that starts with "-" from being read as an option.
+        arguments << QStringLiteral("--") << link;
+        ProcessOutcome outcome = co_await runToCompletion(program, arguments);
+        if (outcome.exitCode == 0) {
+            success = std::move(outcome);
+            break;
+        }
+        lastError = stripAnsi(outcome.stderrText);
+        if (browser && !isAccessError(lastError))
+            break;
+    }
+    if (!success)
+        throw Failure(lastError);
+    co_return parseMediaInfoDocument(success->stdoutText.toUtf8());
+}

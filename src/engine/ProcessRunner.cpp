@@ -1,0 +1,243 @@
+#include "ProcessRunner.h"
+
+#include "app/Failure.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+
+#include <coroutine>
+#include <csignal>
+#include <optional>
+
+namespace {
+
+void deleteProcess(QProcess *process) {
+    if (!process)
+        return;
+    // A child that still runs keeps its own life; the QProcess object goes once it has exited,
+    // so that its pipes are drained and it is reaped.
+    if (process->state() != QProcess::NotRunning) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->setParent(nullptr);
+        return;
+    }
+    process->deleteLater();
+}
+
+// Resumes the coroutine when the process has started or failed to start, whichever comes first.
+struct StartedAwaiter {
+    QProcess *process;
+    std::optional<bool> outcome;
+    QMetaObject::Connection started;
+    QMetaObject::Connection failed;
+
+    bool await_ready() {
+        if (process->state() == QProcess::Running)
+            outcome = true;
+        else if (process->state() == QProcess::NotRunning)
+            outcome = false;
+        return outcome.has_value();
+    }
+    void await_suspend(std::coroutine_handle<> handle) {
+        auto finish = [this, handle](bool ok) {
+            QObject::disconnect(started);
+            QObject::disconnect(failed);
+            outcome = ok;
+            handle.resume();
+        };
+        started = QObject::connect(process, &QProcess::started, process,
+                                   [finish] { finish(true); });
+        failed = QObject::connect(process, &QProcess::errorOccurred, process,
+                                  [finish](QProcess::ProcessError error) {
+                                      if (error == QProcess::FailedToStart)
+                                          finish(false);
+                                  });
+    }
+    bool await_resume() const { return *outcome; }
+};
+
+QCoro::Task<ProcessHandle> launch(QString program, QStringList arguments,
+                                  QIODevice::OpenMode mode) {
+    ProcessHandle process(new QProcess, &deleteProcess);
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start(mode);
+    const bool started = co_await StartedAwaiter{process.get(), {}, {}, {}};
+    if (!started) {
+        throw Failure(process->errorString() + QStringLiteral("\n  Command: ") + program +
+                          (arguments.isEmpty() ? QString() : u' ' + arguments.join(u' ')),
+                      QStringLiteral("ProcessException"));
+    }
+    co_return process;
+}
+
+} // namespace
+
+class StreamMerger : public LineStream {
+public:
+    StreamMerger(const QList<LineStream *> &inputs, QObject *parent)
+        : LineStream(parent)
+        , m_open(static_cast<int>(inputs.size())) {
+        for (LineStream *input : inputs) {
+            connect(input, &LineStream::line, this, &LineStream::line);
+            connect(input, &LineStream::error, this, &LineStream::error);
+            connect(input, &LineStream::ended, this, [this] {
+                if (--m_open == 0)
+                    finish();
+            });
+            if (input->isEnded())
+                --m_open;
+        }
+        if (m_open == 0)
+            QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
+    }
+
+private:
+    int m_open;
+};
+
+void LineStream::finish() {
+    if (m_ended)
+        return;
+    m_ended = true;
+    emit ended();
+}
+
+ChannelLines::ChannelLines(QProcess *process, QProcess::ProcessChannel channel, QObject *parent)
+    : LineStream(parent)
+    , m_process(process)
+    , m_channel(channel) {
+    if (!process)
+        return;
+    const auto signal = channel == QProcess::StandardOutput
+                            ? &QProcess::readyReadStandardOutput
+                            : &QProcess::readyReadStandardError;
+    connect(process, signal, this, &ChannelLines::readAvailable);
+    connect(process, &QProcess::finished, this, [this] {
+        readAvailable();
+        close();
+    });
+    if (process->state() == QProcess::NotRunning)
+        QMetaObject::invokeMethod(
+            this, [this] { readAvailable(); close(); }, Qt::QueuedConnection);
+}
+
+void ChannelLines::readAvailable() {
+    const QByteArray bytes = m_channel == QProcess::StandardOutput
+                                 ? m_process->readAllStandardOutput()
+                                 : m_process->readAllStandardError();
+    if (!bytes.isEmpty())
+        feed(bytes);
+}
+
+void ChannelLines::feed(QByteArrayView bytes) {
+    if (m_failed || isEnded())
+        return;
+    const QString text = m_decoder.decode(bytes);
+    if (m_decoder.hasError()) {
+        // The decoder cannot recover its position; the rest of this channel is unreadable.
+        m_failed = true;
+        emit error(QStringLiteral("Invalid UTF-8 byte in the output"));
+        return;
+    }
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\n' && c != u'\r') {
+            m_lastWasCr = false;
+            continue;
+        }
+        if (c == u'\n' && m_lastWasCr) {
+            // The LF of a CRLF whose CR already ended the line (possibly in an earlier chunk).
+            m_lastWasCr = false;
+            start = i + 1;
+            continue;
+        }
+        m_pending.append(QStringView(text).mid(start, i - start));
+        emit line(m_pending);
+        m_pending.clear();
+        start = i + 1;
+        m_lastWasCr = (c == u'\r');
+    }
+    if (start < size)
+        m_pending.append(QStringView(text).mid(start));
+}
+
+void ChannelLines::close() {
+    if (isEnded())
+        return;
+    if (!m_failed && !m_pending.isEmpty()) {
+        emit line(m_pending);
+        m_pending.clear();
+    }
+    finish();
+}
+
+QCoro::Task<ProcessOutcome> runToCompletion(QString program, QStringList arguments) {
+    ProcessHandle process = co_await launch(program, arguments, QIODevice::ReadWrite);
+    process->closeWriteChannel();
+    if (process->state() != QProcess::NotRunning)
+        co_await qCoro(process.get(), &QProcess::finished);
+    ProcessOutcome outcome;
+    outcome.exitCode = exitCodeOf(process.get());
+    outcome.stdoutText = QString::fromUtf8(process->readAllStandardOutput());
+    outcome.stderrText = QString::fromUtf8(process->readAllStandardError());
+    co_return outcome;
+}
+
+QCoro::Task<ProcessHandle> startProcess(QString program, QStringList arguments) {
+    ProcessHandle process = co_await launch(program, arguments, QIODevice::ReadWrite);
+    process->closeWriteChannel();
+    co_return process;
+}
+
+LineStream *outputLines(QProcess *process) {
+    auto *out = new ChannelLines(process, QProcess::StandardOutput, process);
+    auto *err = new ChannelLines(process, QProcess::StandardError, process);
+    return mergeStreams({out, err}, process);
+}
+
+LineStream *mergeStreams(const QList<LineStream *> &streams, QObject *parent) {
+    return new StreamMerger(streams, parent);
+}
+
+bool terminate(QProcess *process) {
+    if (!process || process->state() == QProcess::NotRunning)
+        return false;
+    const qint64 pid = process->processId();
+    if (pid <= 0)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+}
+
+QString stripAnsi(const QString &text) {
+    // ESC '[' parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, final byte 0x40-0x7E.
+    QString out;
+    out.reserve(text.size());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        if (text.at(i) == u'\x1B' && i + 1 < size && text.at(i + 1) == u'[') {
+            qsizetype j = i + 2;
+            while (j < size && text.at(j).unicode() >= 0x30 && text.at(j).unicode() <= 0x3F)
+                ++j;
+            while (j < size && text.at(j).unicode() >= 0x20 && text.at(j).unicode() <= 0x2F)
+                ++j;
+            if (j < size && text.at(j).unicode() >= 0x40 && text.at(j).unicode() <= 0x7E) {
+                i = j + 1;
+                continue;
+            }
+        }
+        out.append(text.at(i));
+        ++i;
+    }
+    return out.trimmed();
+}
+
+int exitCodeOf(const QProcess *process) {
+    if (process->exitStatus() == QProcess::CrashExit)
+        return -process->exitCode();
+    return process->exitCode();
+}

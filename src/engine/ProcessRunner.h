@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <memory>
+
+struct ProcessOutcome {
+    int exitCode = 0;
+    QString stdoutText;
+    QString stderrText;
+};
+
+// Owning handle of a started child process. Deleting it (through deleteLater) while the child
+// runs leaves the child to the operating system; the download attempt keeps it to the end.
+using ProcessHandle = std::unique_ptr<QProcess, void (*)(QProcess *)>;
+
+// A stream of text lines: values, errors (the stream keeps going after one) and its end.
+class LineStream : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    bool isEnded() const { return m_ended; }
+
+signals:
+    void line(const QString &text);
+    void error(const QString &text);
+    void ended();
+
+protected:
+    void finish();
+
+private:
+    bool m_ended = false;
+    friend class StreamMerger;
+};
+
+// Splits one output channel of a process into lines: strict UTF-8, lines ending at LF, CR or
+// CRLF (also when CR and LF arrive in different chunks), the rest delivered at the end.
+class ChannelLines : public LineStream {
+    Q_OBJECT
+public:
+    ChannelLines(QProcess *process, QProcess::ProcessChannel channel, QObject *parent);
+    // Feeds bytes directly; used by the process hook-up and by tests of the splitter.
+    void feed(QByteArrayView bytes);
+    void close();
+
+private:
+    void readAvailable();
+    QProcess *m_process = nullptr;
+    QProcess::ProcessChannel m_channel;
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    QString m_pending;
+    bool m_lastWasCr = false;
+    bool m_failed = false;
+};
+
+// Starts a program directly (no shell), reads both streams to their ends, waits for the exit.
+// Throws a Failure ("ProcessException") when the program cannot be started.
+QCoro::Task<ProcessOutcome> runToCompletion(QString program, QStringList arguments);
+
+// Starts a program directly and returns as soon as it runs; throws when it cannot be started.
+QCoro::Task<ProcessHandle> startProcess(QString program, QStringList arguments);
+
+// One stream of lines from both output channels (standard output first), ending after both.
+// The stream is a child of the process.
+LineStream *outputLines(QProcess *process);
+
+// One stream carrying everything from the given streams; ends when all of them have ended.
+LineStream *mergeStreams(const QList<LineStream *> &streams, QObject *parent);
+
+// Sends SIGTERM when the process still runs; reports whether the signal was sent.
+bool terminate(QProcess *process);
+
+// Removes terminal escape sequences and trims white space.
+QString stripAnsi(const QString &text);
+
+// Exit code of a finished process; a child killed by a signal reports minus the signal number.
+int exitCodeOf(const QProcess *process);
