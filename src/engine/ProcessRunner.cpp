@@ -74,6 +74,53 @@ QCoro::Task<ProcessHandle> launch(QString program, QStringList arguments,
 
 } // namespace
 
+qsizetype utf8ValidPrefix(QByteArrayView data, bool &invalid) {
+    invalid = false;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data.data());
+    const qsizetype size = data.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char b = bytes[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            if (b == 0xE0)
+                low = 0xA0;
+            else if (b == 0xED)
+                high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            if (b == 0xF0)
+                low = 0x90;
+            else if (b == 0xF4)
+                high = 0x8F;
+        } else {
+            invalid = true;
+            return i;
+        }
+        for (int k = 1; k < length; ++k) {
+            if (i + k >= size)
+                return i; // incomplete: wait for more bytes
+            const unsigned char c = bytes[i + k];
+            const unsigned char min = k == 1 ? low : 0x80;
+            const unsigned char max = k == 1 ? high : 0xBF;
+            if (c < min || c > max) {
+                invalid = true;
+                return i;
+            }
+        }
+        i += length;
+    }
+    return i;
+}
+
 class StreamMerger : public LineStream {
 public:
     StreamMerger(const QList<LineStream *> &inputs, QObject *parent)
@@ -134,13 +181,20 @@ void ChannelLines::readAvailable() {
 void ChannelLines::feed(QByteArrayView bytes) {
     if (m_failed || isEnded())
         return;
-    const QString text = m_decoder.decode(bytes);
-    if (m_decoder.hasError()) {
-        // The decoder cannot recover its position; the rest of this channel is unreadable.
+    m_undecoded.append(bytes.data(), bytes.size());
+    bool invalid = false;
+    const qsizetype valid = utf8ValidPrefix(m_undecoded, invalid);
+    const QString text = QString::fromUtf8(QByteArrayView(m_undecoded).first(valid));
+    m_undecoded.remove(0, valid);
+    splitLines(text);
+    if (invalid) {
+        // Lines before the bad byte are delivered; the rest of this channel is unreadable.
         m_failed = true;
         emit error(QStringLiteral("Invalid UTF-8 byte in the output"));
-        return;
     }
+}
+
+void ChannelLines::splitLines(const QString &text) {
     qsizetype start = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -168,6 +222,11 @@ void ChannelLines::feed(QByteArrayView bytes) {
 void ChannelLines::close() {
     if (isEnded())
         return;
+    if (!m_failed && !m_undecoded.isEmpty()) {
+        // The stream ended inside a character.
+        m_failed = true;
+        emit error(QStringLiteral("Invalid UTF-8 byte in the output"));
+    }
     if (!m_failed && !m_pending.isEmpty()) {
         emit line(m_pending);
         m_pending.clear();

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringList>
 
 #include <memory>
@@ -51,13 +50,18 @@ public:
 
 private:
     void readAvailable();
+    void splitLines(const QString &text);
     QProcess *m_process = nullptr;
     QProcess::ProcessChannel m_channel;
-    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    QByteArray m_undecoded;
     QString m_pending;
     bool m_lastWasCr = false;
     bool m_failed = false;
 };
+
+// Length of the longest prefix of whole, valid UTF-8 characters; `invalid` tells whether a
+// malformed sequence follows it (otherwise the rest is an incomplete character).
+qsizetype utf8ValidPrefix(QByteArrayView data, bool &invalid);
 
 // Starts a program directly (no shell), reads both streams to their ends, waits for the exit.
 // Throws a Failure ("ProcessException") when the program cannot be started.

@@ -1,0 +1,92 @@
+#include "app/Messages.h"
+
+#include <QTest>
+
+namespace {
+const QString kSiteAccess = QStringLiteral(
+    "This link needs site access. Sign in with Chrome, Edge, Firefox, Brave, or Safari, "
+    "open/play the video once, then try again. The desktop engine will reuse that browser "
+    "session automatically.");
+const QString kRegion = QStringLiteral(
+    "This video is region restricted. Open the link in Site Login with the required "
+    "account/region, then try again.");
+const QString kUnsupported = QStringLiteral(
+    "This link is not directly supported. If it is a private/login page, use Menu > Site Login "
+    "first; otherwise try the direct video/HLS link.");
+const QString kBlocked = QStringLiteral(
+    "The site blocked access. Sign in with Chrome, Edge, Firefox, Brave, or Safari, open/play "
+    "the video once, then try again. The desktop engine will reuse that browser session "
+    "automatically.");
+const QString kDrm = QStringLiteral(
+    "This stream is DRM protected. The app cannot download DRM video; try another non-DRM link.");
+} // namespace
+
+class TestMessages : public QObject {
+    Q_OBJECT
+private slots:
+    void friendlyMessage_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("empty") << QString() << QString();
+        QTest::addRow("white space only") << QStringLiteral("  \n\t ") << QString();
+        QTest::addRow("age sign-in") << QStringLiteral(
+            "ERROR: [youtube] abc: Sign in to confirm your age. This video may be inappropriate")
+                                     << kSiteAccess;
+        QTest::addRow("cookies") << QStringLiteral("ERROR: use --cookies for authentication")
+                                 << kSiteAccess;
+        QTest::addRow("unsupported any case")
+            << QStringLiteral("ERROR: UnSupported URL: https://example.com") << kUnsupported;
+        QTest::addRow("http 403") << QStringLiteral("ERROR: unable to download video data: HTTP "
+                                                    "Error 403: Forbidden")
+                                  << kBlocked;
+        QTest::addRow("drm before forbidden")
+            << QStringLiteral("ERROR: This video is DRM protected (HTTP Error 403)") << kDrm;
+        QTest::addRow("403 inside a size")
+            << QStringLiteral("[download]  12.0% of 403.00MiB at 2.00MiB/s ETA 03:00") << kBlocked;
+        QTest::addRow("geo inside a path")
+            << QStringLiteral("[download] Destination: /data/geology/rocks.mp4") << kRegion;
+        QTest::addRow("engine name hidden")
+            << QStringLiteral("Exception: YT-DLP crashed; ytdlp and Yt-Dlp too")
+            << QStringLiteral("Exception: engine crashed; engine and engine too");
+        QTest::addRow("android code")
+            << QStringLiteral("android_engine_missing failed") << QStringLiteral("Engine failed");
+        QTest::addRow("platform exception")
+            << QStringLiteral("PlatformException(E42, Something broke, null, null)")
+            << QStringLiteral("Something broke, null, null)");
+        QTest::addRow("traceback tail")
+            << QStringLiteral("Exception: boom, Traceback (most recent call last):\n  File x")
+            << QStringLiteral("Exception: boom");
+        QTest::addRow("thumbnail 404 unchanged")
+            << QStringLiteral("Exception: Thumbnail download failed (404)")
+            << QStringLiteral("Exception: Thumbnail download failed (404)");
+        QTest::addRow("thumbnail 403")
+            << QStringLiteral("Exception: Thumbnail download failed (403)") << kBlocked;
+        QTest::addRow("region text maps again to access") << kRegion << kSiteAccess;
+    }
+    void friendlyMessage() {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(::friendlyMessage(input), expected);
+    }
+
+    void cleanStartupError_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("platform exception")
+            << QStringLiteral("PlatformException(channel-error, Unable to establish, null)")
+            << QStringLiteral("Unable to establish");
+        QTest::addRow("empty") << QString() << QStringLiteral("Starting app...");
+        QTest::addRow("leading comma") << QStringLiteral(", anything") << QStringLiteral("Starting app...");
+        QTest::addRow("plain text trimmed")
+            << QStringLiteral("  Exception: no media backend  ")
+            << QStringLiteral("Exception: no media backend");
+    }
+    void cleanStartupError() {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(::cleanStartupError(input), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMessages)
+#include "tst_messages.moc"

@@ -1,0 +1,113 @@
+#include "download_manager/Records.h"
+#include "app/Failure.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+class TestRecords : public QObject {
+    Q_OBJECT
+private slots:
+    void historyEntryJsonIsOrderedCompactAndUnescaped() {
+        const HistoryEntry entry{QStringLiteral("17"), QStringLiteral("Café \"live\" \\ ü\n"),
+                                 QString(), QStringLiteral("/d/a.mp4"), 1234,
+                                 *Instant::parseIso(QStringLiteral("2024-05-01T14:03:09.512"))};
+        QCOMPARE(entry.toJson(),
+                 QByteArray("{\"jobId\":\"17\",\"title\":\"Caf\xc3\xa9 \\\"live\\\" \\\\ "
+                            "\xc3\xbc\\n\",\"thumbnail\":\"\",\"outputFile\":\"/d/a.mp4\","
+                            "\"filesize\":1234,\"completedAt\":\"2024-05-01T14:03:09.512\"}"));
+    }
+
+    void instantIsoForms_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("written");
+        QTest::addRow("milliseconds") << QStringLiteral("2024-05-01T14:03:09.512")
+                                      << QStringLiteral("2024-05-01T14:03:09.512");
+        QTest::addRow("microseconds") << QStringLiteral("2024-05-01T14:03:09.512731")
+                                      << QStringLiteral("2024-05-01T14:03:09.512731");
+        QTest::addRow("no fraction") << QStringLiteral("2024-05-01T14:03:09")
+                                     << QStringLiteral("2024-05-01T14:03:09.000");
+        QTest::addRow("utc") << QStringLiteral("2024-05-01T14:03:09.5Z")
+                             << QStringLiteral("2024-05-01T14:03:09.500Z");
+        QTest::addRow("offset to utc") << QStringLiteral("2024-05-01T16:03:09.000001+02:00")
+                                       << QStringLiteral("2024-05-01T14:03:09.000001Z");
+        QTest::addRow("space separator") << QStringLiteral("2024-05-01 14:03:09.250")
+                                         << QStringLiteral("2024-05-01T14:03:09.250");
+    }
+    void instantIsoForms() {
+        QFETCH(QString, input);
+        QFETCH(QString, written);
+        const auto parsed = Instant::parseIso(input);
+        QVERIFY(parsed);
+        QCOMPARE(parsed->toIsoString(), written);
+    }
+
+    void fromJsonFallbacks() {
+        const auto before = Instant::now().microsSinceEpoch;
+        const QJsonObject snake = QJsonDocument::fromJson(
+            R"({"job_id":5,"output_file":"/x.mp4","completed_at":"2023-01-02T03:04:05.006","filesize":1234.0})")
+                                      .object();
+        const HistoryEntry entry = HistoryEntry::fromJson(snake);
+        QCOMPARE(entry.jobId, QStringLiteral("5"));
+        QCOMPARE(entry.title, QStringLiteral("Untitled"));
+        QCOMPARE(entry.outputFile, QStringLiteral("/x.mp4"));
+        QCOMPARE(entry.filesize, 1234);
+        QCOMPARE(entry.completedAt.toIsoString(), QStringLiteral("2023-01-02T03:04:05.006"));
+        // Written back with camel-case keys.
+        QVERIFY(entry.toJson().contains("\"jobId\":\"5\""));
+        QVERIFY(entry.toJson().contains("\"outputFile\":\"/x.mp4\""));
+
+        const HistoryEntry undated = HistoryEntry::fromJson(
+            QJsonDocument::fromJson(R"({"title":null,"completedAt":"yesterday"})").object());
+        QCOMPARE(undated.title, QStringLiteral("Untitled"));
+        QVERIFY(undated.completedAt.microsSinceEpoch >= before);
+    }
+
+    void roundTripKeepsOrderAndMicroseconds() {
+        HistoryList list{
+            HistoryEntry{QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("http://t/b.jpg"),
+                         QStringLiteral("/b.mp4"), 20, Instant{1714572189512731, false}},
+            HistoryEntry{QStringLiteral("1"), QStringLiteral("A"), QString(), QString(), 0,
+                         Instant{1714572189000000, true}},
+        };
+        QCOMPARE(decodeHistory(encodeHistory(list)), list);
+    }
+
+    void badHistoryContent_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("mentions");
+        QTest::addRow("empty file") << QByteArray() << QStringLiteral("not valid JSON");
+        QTest::addRow("not json") << QByteArray("[{") << QStringLiteral("not valid JSON");
+        QTest::addRow("not an array") << QByteArray("{}") << QStringLiteral("array");
+        QTest::addRow("element not object") << QByteArray("[1]") << QStringLiteral("not an object");
+        QTest::addRow("string filesize")
+            << QByteArray(R"([{"jobId":"1","filesize":"12"}])") << QStringLiteral("filesize");
+    }
+    void badHistoryContent() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, mentions);
+        try {
+            decodeHistory(content);
+            QFAIL("bad content was accepted");
+        } catch (const Failure &failure) {
+            QVERIFY2(failure.text().contains(mentions), qPrintable(failure.text()));
+        }
+    }
+
+    void withChangesKeepsWhatIsNotGiven() {
+        const DownloadJob job{QStringLiteral("1"), QStringLiteral("running"), QStringLiteral("u"),
+                              QStringLiteral("Preparing..."), QString(), 0.4,
+                              QStringLiteral("s"), std::nullopt, std::nullopt};
+        const DownloadJob changed = job.withChanges(QStringLiteral("new"), {});
+        QCOMPARE(changed.status, QStringLiteral("new"));
+        QCOMPARE(changed.progress, 0.4);
+        QCOMPARE(changed.state, job.state);
+        QCOMPARE(job.toJson(),
+                 QByteArray(R"({"id":"1","state":"running","url":"u","title":"Preparing...",)"
+                            R"("thumbnail":"","progress":0.4,"status":"s","outputFile":null,"error":null})"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "tst_records.moc"

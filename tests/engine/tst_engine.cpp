@@ -1,0 +1,165 @@
+#include "engine/DownloadEngine.h"
+
+#include "Fixtures.h"
+#include "download_manager/HistoryWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Everything the engine sends on its three streams, in order.
+struct StreamLog {
+    QStringList events;
+    QList<HistoryList> histories;
+    void attach(DownloadEngine &engine) {
+        QObject::connect(&engine, &DownloadEngine::message, &engine,
+                         [this](const QString &text) { events << QStringLiteral("message:") + text; });
+        QObject::connect(&engine, &DownloadEngine::jobsPublished, &engine, [this](const JobList &jobs) {
+            events << QStringLiteral("jobs:") + QString::number(jobs.size());
+        });
+        QObject::connect(&engine, &DownloadEngine::historyPublished, &engine,
+                         [this](const HistoryList &history) {
+                             events << QStringLiteral("history:") + QString::number(history.size());
+                             histories << history;
+                         });
+    }
+};
+
+const QByteArray kTwoEntries =
+    R"([{"jobId":"2","title":"B","thumbnail":"","outputFile":"","filesize":2,"completedAt":"2024-01-02T00:00:00.000"},)"
+    R"({"jobId":"1","title":"A","thumbnail":"","outputFile":"","filesize":1,"completedAt":"2024-01-01T00:00:00.000"}])";
+
+} // namespace
+
+class TestEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void pathsBeforeInitializeAreAnError() {
+        DownloadEngine engine;
+        QVERIFY_THROWS_EXCEPTION(Failure, engine.engineFile());
+    }
+
+    void startWithProgramAndHistoryPublishesInOrder() {
+        TempHome home;
+        ReleaseServer release;
+        release.mode = ReleaseServer::Mode::Unavailable; // the background update fails quietly
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
+        placeEngine(home.supportDir(), "#!/bin/sh\necho old\n");
+        writeFile(home.supportDir() + QStringLiteral("/history.json"), kTwoEntries);
+
+        DownloadEngine engine;
+        StreamLog log;
+        log.attach(engine);
+        await(engine.initialize());
+        QVERIFY(QFileInfo(home.supportDir() + QStringLiteral("/bin")).isDir());
+        QVERIFY(QFileInfo(home.supportDir() + QStringLiteral("/downloads")).isDir());
+        QCOMPARE(engine.engineFile(), home.supportDir() + QStringLiteral("/bin/yt-dlp"));
+        QCOMPARE(log.events, (QStringList{"message:Updating engine...",
+                                          "message:Local engine ready", "jobs:0", "history:2"}));
+        QCOMPARE(log.histories.first().first().jobId, QStringLiteral("2"));
+        // The background update ends without a message and leaves the program alone.
+        QTRY_COMPARE(release.assetRequests(), 1);
+        spinFor(200);
+        QCOMPARE(log.events.size(), 4);
+        QCOMPARE(readFile(engine.engineFile()), QByteArray("#!/bin/sh\necho old\n"));
+    }
+
+    void badHistoryFailsStartupAndKeepsTheFile_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addRow("empty") << QByteArray();
+        QTest::addRow("not json") << QByteArray("nope");
+        QTest::addRow("object") << QByteArray(R"({"a":1})");
+        QTest::addRow("non-object entry") << QByteArray("[[]]");
+        QTest::addRow("string filesize") << QByteArray(R"([{"filesize":"1"}])");
+    }
+    void badHistoryFailsStartupAndKeepsTheFile() {
+        QFETCH(QByteArray, content);
+        TempHome home;
+        ReleaseServer release;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
+        const QString file = home.supportDir() + QStringLiteral("/history.json");
+        QDir().mkpath(home.supportDir());
+        writeFile(file, content);
+        DownloadEngine engine;
+        StreamLog log;
+        log.attach(engine);
+        const QString error = failureOf(engine.initialize());
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(error.contains(QStringLiteral("history")), qPrintable(error));
+        QCOMPARE(readFile(file), content);
+        QCOMPARE(release.assetRequests(), 0);
+        QVERIFY(log.events.isEmpty());
+    }
+
+    void nothingIsPublishedAfterDispose() {
+        TempHome home;
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/none");
+        DownloadEngine engine;
+        StreamLog log;
+        log.attach(engine);
+        QSignalSpy closed(&engine, &DownloadEngine::streamsClosed);
+        engine.dispose();
+        QCOMPARE(closed.size(), 1);
+        engine.postMessage(QStringLiteral("hello"));
+        engine.publishJobs();
+        engine.publishHistory();
+        await(engine.initialize());
+        QVERIFY(log.events.isEmpty());
+    }
+
+    void overlappingWritesEndWithTheNewestContent() {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/history.json");
+        HistoryWriter writer;
+        std::vector<QCoro::Task<>> writes;
+        for (int i = 0; i < 6; ++i)
+            writes.push_back(writer.write(path, QByteArray::number(i).repeated(100'000)));
+        for (QCoro::Task<> &task : writes)
+            await(std::move(task));
+        QCOMPARE(readFile(path), QByteArray("5").repeated(100'000));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    void failedWriteIsReportedToItsCaller() {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/missing/history.json");
+        HistoryWriter writer;
+        const QString error = failureOf(writer.write(path, "[]"));
+        QVERIFY2(error.startsWith(QStringLiteral("FileSystemException: ")), qPrintable(error));
+    }
+
+    void deletingAnEntryRemovesAllWithItsIdAndTheFirstFile() {
+        TempHome home;
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/none");
+        const QString first = home.supportDir() + QStringLiteral("/downloads/first.mp4");
+        const QString second = home.supportDir() + QStringLiteral("/downloads/second.mp4");
+        QDir().mkpath(home.supportDir() + QStringLiteral("/downloads"));
+        writeFile(first, "1");
+        writeFile(second, "2");
+        writeFile(home.supportDir() + QStringLiteral("/history.json"),
+                  QStringLiteral(R"([{"jobId":"9","outputFile":"%1"},{"jobId":"8"},{"jobId":"9","outputFile":"%2"}])")
+                      .arg(first, second)
+                      .toUtf8());
+        DownloadEngine engine;
+        await(engine.initialize());
+        StreamLog log;
+        log.attach(engine);
+        await(engine.deleteHistoryEntry(QStringLiteral("9")));
+        QCOMPARE(engine.history().size(), 1);
+        QCOMPARE(log.events, QStringList{"history:1"});
+        QVERIFY(!QFileInfo::exists(first));
+        QVERIFY(QFileInfo::exists(second));
+        QVERIFY(readFile(engine.historyFile()).startsWith(R"([{"jobId":"8","title":"Untitled")"));
+
+        await(engine.deleteHistoryEntry(QStringLiteral("nobody")));
+        QCOMPARE(log.events, (QStringList{"history:1", "history:1"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "tst_engine.moc"

@@ -1,0 +1,153 @@
+#include "engine/ProcessRunner.h"
+
+#include "TestSupport.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+struct Collected {
+    QStringList lines;
+    QStringList errors;
+    bool ended = false;
+};
+
+void collect(LineStream *stream, Collected &into) {
+    QObject::connect(stream, &LineStream::line, stream, [&into](const QString &l) { into.lines << l; });
+    QObject::connect(stream, &LineStream::error, stream, [&into](const QString &e) { into.errors << e; });
+    QObject::connect(stream, &LineStream::ended, stream, [&into] { into.ended = true; });
+}
+
+QCoro::Task<Collected> readAll(QString program, QStringList arguments) {
+    ProcessHandle process = co_await startProcess(program, arguments);
+    Collected collected;
+    collect(outputLines(process.get()), collected);
+    while (!collected.ended)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return collected;
+}
+
+} // namespace
+
+class TestProcessRunner : public QObject {
+    Q_OBJECT
+private slots:
+    void splitsLinesAcrossChunks_data() {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addRow("lf, cr, crlf, unterminated")
+            << QList<QByteArray>{"a\r\nb\rc"} << QStringList{"a", "b", "c"};
+        QTest::addRow("crlf split between chunks")
+            << QList<QByteArray>{"a\r", "\nb\n"} << QStringList{"a", "b"};
+        QTest::addRow("cr then text in next chunk")
+            << QList<QByteArray>{"a\r", "b\r", "\r\n"} << QStringList{"a", "b", ""};
+        QTest::addRow("line built from pieces")
+            << QList<QByteArray>{"ab", "c", "d\n", "e"} << QStringList{"abcd", "e"};
+        QTest::addRow("utf-8 split inside a character")
+            << QList<QByteArray>{"caf\xc3", "\xa9\n"} << QStringList{QStringLiteral("café")};
+        QTest::addRow("empty lines kept") << QList<QByteArray>{"\n\n"} << QStringList{"", ""};
+    }
+    void splitsLinesAcrossChunks() {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QStringList, lines);
+        ChannelLines splitter(nullptr, QProcess::StandardOutput, nullptr);
+        Collected collected;
+        collect(&splitter, collected);
+        for (const QByteArray &chunk : chunks)
+            splitter.feed(chunk);
+        splitter.close();
+        QCOMPARE(collected.lines, lines);
+        QVERIFY(collected.ended);
+        QVERIFY(collected.errors.isEmpty());
+    }
+
+    void invalidUtf8IsAnErrorOnTheStream() {
+        ChannelLines splitter(nullptr, QProcess::StandardOutput, nullptr);
+        Collected collected;
+        collect(&splitter, collected);
+        splitter.feed("ok\nbad \xff\xfe\n");
+        splitter.close();
+        QCOMPARE(collected.errors.size(), 1);
+        QVERIFY(collected.ended);
+    }
+
+    void stripAnsi_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("colours") << QStringLiteral("  \x1b[0;31mERROR:\x1b[0m bad thing  ")
+                                 << QStringLiteral("ERROR: bad thing");
+        QTest::addRow("cursor moves") << QStringLiteral("\x1b[2K\x1b[1G[download] 5%")
+                                      << QStringLiteral("[download] 5%");
+        QTest::addRow("incomplete sequence kept") << QStringLiteral("a\x1b[12") << QStringLiteral("a\x1b[12");
+        QTest::addRow("plain") << QStringLiteral("plain") << QStringLiteral("plain");
+    }
+    void stripAnsi() {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(::stripAnsi(input), expected);
+    }
+
+    void runToCompletionCollectsBothStreamsAndExitCode() {
+        const ProcessOutcome outcome = await(runToCompletion(
+            QStringLiteral("bash"),
+            {QStringLiteral("-c"), QStringLiteral("echo out; echo err >&2; exit 1")}));
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(outcome.stdoutText, QStringLiteral("out\n"));
+        QCOMPARE(outcome.stderrText, QStringLiteral("err\n"));
+    }
+
+    void argumentsReachTheProgramUnchanged() {
+        const QStringList arguments{QStringLiteral("-c"), QStringLiteral("printf '%s|' \"$@\""),
+                                    QStringLiteral("x"), QStringLiteral("$HOME"),
+                                    QStringLiteral("a b"), QStringLiteral("'q'")};
+        const ProcessOutcome outcome = await(runToCompletion(QStringLiteral("bash"), arguments));
+        QCOMPARE(outcome.stdoutText, QStringLiteral("$HOME|a b|'q'|"));
+    }
+
+    void missingProgramFailsAtOnce() {
+        QElapsedTimer timer;
+        timer.start();
+        const QString error = failureOf(
+            runToCompletion(QStringLiteral("/nonexistent/program"), {QStringLiteral("x")}));
+        QVERIFY2(error.startsWith(QStringLiteral("ProcessException: ")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("/nonexistent/program")), qPrintable(error));
+        QVERIFY(timer.elapsed() < 10'000);
+        QVERIFY(!failureOf(startProcess(QStringLiteral("/nonexistent/program"), {})).isEmpty());
+    }
+
+    void outputLinesMergesStdoutAndStderr() {
+        const Collected collected = await(readAll(
+            QStringLiteral("bash"),
+            {QStringLiteral("-c"), QStringLiteral("printf 'a\\r\\nb\\rc'; echo e1 >&2; sleep 0.1; echo e2 >&2")}));
+        QVERIFY(collected.lines.contains(QStringLiteral("e1")));
+        QVERIFY(collected.lines.contains(QStringLiteral("e2")));
+        QStringList stdoutLines = collected.lines;
+        stdoutLines.removeAll(QStringLiteral("e1"));
+        stdoutLines.removeAll(QStringLiteral("e2"));
+        QCOMPARE(stdoutLines, (QStringList{"a", "b", "c"}));
+        QVERIFY(collected.lines.indexOf(QStringLiteral("e1")) < collected.lines.indexOf(QStringLiteral("e2")));
+    }
+
+    void childWritingInvalidUtf8GivesAnError() {
+        const Collected collected = await(readAll(
+            QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("echo fine; printf 'x\\xff\\n'")}));
+        QCOMPARE(collected.lines.value(0), QStringLiteral("fine"));
+        QCOMPARE(collected.errors.size(), 1);
+    }
+
+    void terminateStopsALongChild() {
+        ProcessHandle process =
+            await(startProcess(QStringLiteral("sleep"), {QStringLiteral("600")}));
+        QSignalSpy finished(process.get(), &QProcess::finished);
+        QVERIFY(terminate(process.get()));
+        QVERIFY(finished.wait(10'000));
+        QCOMPARE(exitCodeOf(process.get()), -15);
+        QVERIFY(!terminate(process.get()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProcessRunner)
+#include "tst_processrunner.moc"

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+namespace detail {
+template <typename T>
+QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T> &value, std::exception_ptr &error,
+                      bool &done) {
+    try {
+        value = co_await std::move(task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+}
+
+inline QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr &error, bool &done) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+}
+
+inline void spin(const bool &done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done) {
+        if (deadline.hasExpired())
+            throw std::runtime_error("the awaited task did not finish in time");
+        QEventLoop loop;
+        loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+    }
+}
+} // namespace detail
+
+// Runs a task to its end on the event loop and returns its value; rethrows its failure.
+template <typename T> T await(QCoro::Task<T> task, int timeoutMs = 120'000) {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = detail::capture(std::move(task), value, error, done);
+    detail::spin(done, timeoutMs);
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
+}
+
+inline void await(QCoro::Task<> task, int timeoutMs = 120'000) {
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = detail::captureVoid(std::move(task), error, done);
+    detail::spin(done, timeoutMs);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+// The text form of the failure a task ends with, or empty when it succeeds.
+template <typename Task> QString failureOf(Task task, int timeoutMs = 120'000);
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const QByteArray &value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    QByteArray m_name;
+    std::optional<QByteArray> m_old;
+};
+
+// A fresh home for the app: application data and preferences under a temporary folder.
+class TempHome {
+public:
+    TempHome();
+    QString path() const { return m_dir.path(); }
+    // Where the engine keeps its files (the application-support folder).
+    QString supportDir() const;
+
+private:
+    QTemporaryDir m_dir;
+    ScopedEnv m_data;
+    ScopedEnv m_config;
+};
+
+// Writes an executable bash script.
+void writeScript(const QString &path, const QByteArray &body);
+QByteArray readFile(const QString &path);
+void writeFile(const QString &path, const QByteArray &content);
+// Runs a command to its end (for fixtures such as ffmpeg); throws when it fails.
+void runCommand(const QString &program, const QStringList &arguments, int timeoutMs = 120'000);
+// Spins the event loop for a while.
+void spinFor(int ms);
+// Path of the system's yt-dlp (the Debian package), or empty.
+QString systemEngine();
+
+#include "TestSupport.inl"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Vidlark needs, only those that are missing.
+#   tools/install-deps.sh          what building and running the app needs
+#   tools/install-deps.sh --tests  also what the test suite and benchmarks need
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build
+  qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-webengine-dev
+  qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
+  qml6-module-qtquick-templates qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
+  qml6-module-qtmultimedia qml6-module-qtwebengine
+  gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  qcoro-qt6-dev fonts-roboto fonts-dejavu-core xdg-utils
+)
+if [[ "${1:-}" == "--tests" ]]; then
+  packages+=(qt6-httpserver-dev qml6-module-qttest xvfb xauth yt-dlp ffmpeg libbenchmark-dev)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=()
+if [[ "$(id -u)" -ne 0 ]]; then
+  sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
