@@ -66,7 +66,9 @@ private slots:
         HomePage page;
         QStringList *seen = followStatus(page);
         QTRY_VERIFY_WITH_TIMEOUT(seen->contains(QStringLiteral("Engine updated")), 20'000);
-        QCOMPARE(*seen, (QStringList{"Updating engine...", "Local engine ready", "Engine activated", "Engine updated"}));
+        // With a program in place start-up needs no network: it is activated at once, and the
+        // background update reports later.
+        QCOMPARE(*seen, (QStringList{"Engine activated", "Engine updated"}));
         QVERIFY(page.engineReady());
     }
 
