@@ -99,6 +99,12 @@ MediaServer::MediaServer() {
          QStringLiteral("-hls_segment_filename"), dir + QStringLiteral("/hls/stream_%v_%03d.ts"),
          dir + QStringLiteral("/hls/stream_%v.m3u8")});
 
+    // Sites usually list their audio stream as a variant of its own too; the engine then knows
+    // its codec and offers it as an audio-only format.
+    const QString master = dir + QStringLiteral("/hls/master.m3u8");
+    writeFile(master, readFile(master) +
+                          "#EXT-X-STREAM-INF:BANDWIDTH=105600,CODECS=\"mp4a.40.2\"\nstream_2.m3u8\n");
+
     const QString root = dir;
     m_server = std::make_unique<LoopbackServer>([root](const HttpRequest &request) {
         QString path = QString::fromUtf8(request.path);
