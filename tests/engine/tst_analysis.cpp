@@ -1,0 +1,148 @@
+#include "engine/DownloadEngine.h"
+
+#include "FakeEngine.h"
+#include "Fixtures.h"
+
+#include <QTest>
+
+namespace {
+
+// An engine whose program is the given fake script, initialised without network.
+struct FakeSetup {
+    TempHome home;
+    ScopedEnv url{"VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux"};
+    DownloadEngine engine;
+    explicit FakeSetup(const QByteArray &body) {
+        placeEngine(home.supportDir(), fakeEngineScript(body));
+        await(engine.initialize());
+    }
+};
+
+QStringList labels(const MediaInfo &info) {
+    QStringList list;
+    for (const QualityOption &option : info.options)
+        list << option.label;
+    return list;
+}
+
+} // namespace
+
+class TestAnalysis : public QObject {
+    Q_OBJECT
+private slots:
+    void realEngineAnalysesLoopbackMedia() {
+        TempHome home;
+        ReleaseServer release;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
+        DownloadEngine engine;
+        await(engine.initialize());
+        MediaServer &media = MediaServer::instance();
+
+        const MediaInfo hls = await(engine.analyze(media.hlsMasterUrl()));
+        QCOMPARE(hls.url, media.hlsMasterUrl());
+        QCOMPARE(hls.title, QStringLiteral("master"));
+        QCOMPARE(labels(hls), (QStringList{"Best video + audio", "640x360 MP4 H264 + audio 766k",
+                                           "320x180 MP4 H264 + audio 381k", "Audio MP4 AAC 106k",
+                                           "Audio only"}));
+        QCOMPARE(hls.options.at(1).selector, QStringLiteral("765+105"));
+        QCOMPARE(hls.options.at(1).height, 360);
+        // No stream has picture and sound together: nothing to preview.
+        QCOMPARE(hls.previewUrl, QString());
+
+        const MediaInfo plain = await(engine.analyze(media.plainMp4Url()));
+        QCOMPARE(plain.title, QStringLiteral("plain"));
+        QCOMPARE(plain.options.first().label, QStringLiteral("Best video + audio"));
+    }
+
+    void anonymousSuccessRunsOnceWithTheDesignedCommandLine() {
+        FakeSetup setup(R"(echo '{"title":"T","webpage_url":"https:\/\/x.com\/v"}')");
+        const MediaInfo info = await(setup.engine.analyze(QStringLiteral("-x.com/v")));
+        QCOMPARE(info.title, QStringLiteral("T"));
+        QCOMPARE(fakeEngineCalls(setup.engine.engineFile()),
+                 (QList<QStringList>{{"--dump-single-json", "--skip-download", "--no-warnings",
+                                      "--no-playlist", "--", "-x.com/v"}}));
+    }
+
+    void browserSequence_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("browsers");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("no browser, then chrome")
+            << QByteArray(R"([ "$browser" = chrome ] && { echo '{"title":"ok"}'; exit 0; }
+                             echo 'ERROR: network unreachable' >&2; exit 1)")
+            << QStringList{"", "chrome"} << QString();
+        QTest::addRow("access errors walk on, another error stops")
+            << QByteArray(R"(case "$browser" in
+                               '') echo 'ERROR: Sign in to confirm your age' >&2 ;;
+                               chrome) echo 'ERROR: could not read cookie database' >&2 ;;
+                               *) echo 'ERROR: unable to connect' >&2 ;;
+                             esac; exit 1)")
+            << QStringList{"", "chrome", "firefox"}
+            << QStringLiteral("Exception: ERROR: unable to connect");
+        QTest::addRow("network error twice stops after chrome")
+            << QByteArray(R"(echo 'ERROR: timed out' >&2; exit 1)")
+            << QStringList{"", "chrome"} << QStringLiteral("Exception: ERROR: timed out");
+        QTest::addRow("all access errors try all seven")
+            << QByteArray("printf '\\033[0;31mERROR:\\033[0m private video\\n' >&2; exit 1")
+            << QStringList{"", "chrome", "firefox", "safari", "brave", "vivaldi", "opera"}
+            << QStringLiteral("Exception: ERROR: private video");
+    }
+    void browserSequence() {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, browsers);
+        QFETCH(QString, error);
+        FakeSetup setup(body);
+        QCOMPARE(failureOf(setup.engine.analyze(QStringLiteral("https://x.com/v"))), error);
+        QCOMPARE(fakeEngineBrowsers(setup.engine.engineFile()), browsers);
+    }
+
+    void missingProgramStopsAtOnce() {
+        FakeSetup setup("exit 0");
+        QFile::remove(setup.engine.engineFile());
+        const QString error = failureOf(setup.engine.analyze(QStringLiteral("https://x.com/v")));
+        QVERIFY2(error.startsWith(QStringLiteral("ProcessException: ")), qPrintable(error));
+    }
+
+    void malformedAnswersFailClearly_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("not json") << QByteArray("not json") << QStringLiteral("FormatException: ");
+        QTest::addRow("not an object") << QByteArray("[1,2]") << QStringLiteral("TypeError: ");
+        QTest::addRow("formats not a list") << QByteArray(R"({"formats":"many"})")
+                                            << QStringLiteral("TypeError: \"formats\" is not a list");
+        QTest::addRow("format not an object") << QByteArray(R"({"formats":[1]})")
+                                              << QStringLiteral("TypeError: a format is not an object");
+    }
+    void malformedAnswersFailClearly() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, error);
+        FakeSetup setup("cat <<'JSON'\n" + json + "\nJSON");
+        const QString actual = failureOf(setup.engine.analyze(QStringLiteral("https://x.com/v")));
+        QVERIFY2(actual.startsWith(error), qPrintable(actual));
+    }
+
+    void parseMediaInfoFields() {
+        const MediaInfo info = parseMediaInfoDocument(
+            R"({"title":null,"original_url":"https:\/\/o\/x","uploader":42,"thumbnail":"https:\/\/t\/x.jpg",
+                "formats":[
+                  {"format_id":"a","url":"hls240","height":240,"vcodec":"avc1","acodec":"mp4a","protocol":"m3u8_native"},
+                  {"format_id":"b","url":"u240","height":240,"vcodec":"avc1","acodec":"mp4a","protocol":"https"},
+                  {"format_id":"c","url":"u480","height":480,"vcodec":"avc1","acodec":"mp4a","protocol":"https"},
+                  {"format_id":"d","url":"u360","height":360,"vcodec":"avc1","acodec":"mp4a","protocol":"https"},
+                  {"format_id":"e","url":"u720","height":720,"vcodec":"avc1","acodec":"mp4a","protocol":"https"}]})");
+        QCOMPARE(info.title, QStringLiteral("Untitled"));
+        QCOMPARE(info.url, QStringLiteral("https://o/x"));
+        QCOMPARE(info.uploader, QStringLiteral("42"));
+        QCOMPARE(info.previewUrl, QStringLiteral("u360"));
+
+        const MediaInfo hlsOnly = parseMediaInfoDocument(
+            R"({"title":"","formats":[
+                  {"format_id":"a","url":"hls360","height":360,"vcodec":"avc1","acodec":"mp4a","protocol":"m3u8"},
+                  {"format_id":"b","url":"u480","height":480,"vcodec":"avc1","acodec":"mp4a","protocol":"https"}]})");
+        QCOMPARE(hlsOnly.title, QString());
+        QCOMPARE(hlsOnly.previewUrl, QStringLiteral("u480"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnalysis)
+#include "tst_analysis.moc"
