@@ -36,7 +36,7 @@ private slots:
         ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
         HomePage page;
         QVERIFY(page.busy());
-        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
         QVERIFY(!page.engineReady());
         QVERIFY2(page.statusText().startsWith(QStringLiteral("ClientException")),
                  qPrintable(page.statusText()));
@@ -51,7 +51,7 @@ private slots:
         ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
         HomePage page;
         QStringList *seen = followStatus(page);
-        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
         QVERIFY(page.engineReady());
         QCOMPARE(*seen, (QStringList{"Updating engine...", "Engine updated",
                                      "Local engine ready", "Engine activated"}));
@@ -65,7 +65,7 @@ private slots:
         placeEngine(home.supportDir(), "#!/bin/sh\n");
         HomePage page;
         QStringList *seen = followStatus(page);
-        QTRY_VERIFY_WITH_TIMEOUT(seen->contains(QStringLiteral("Engine updated")), 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(seen->contains(QStringLiteral("Engine updated")), 20000);
         // With a program in place start-up needs no network: it is activated at once, and the
         // background update reports later.
         QCOMPARE(*seen, (QStringList{"Engine activated", "Engine updated"}));
@@ -78,7 +78,7 @@ private slots:
         release.mode = ReleaseServer::Mode::Unavailable;
         ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
         HomePage page;
-        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
         QCOMPARE(page.statusText(), QStringLiteral("Exception: Engine update failed (503)"));
         QVERIFY(!page.engineReady());
 
@@ -104,7 +104,7 @@ private slots:
         QSettings(QStringLiteral("Vidlark"), QStringLiteral("Vidlark"))
             .setValue(QStringLiteral("bridgeUrl"), QStringLiteral("not a url at all"));
         HomePage page;
-        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
         QCOMPARE(page.bridgeUrlText(), QStringLiteral("not a url at all"));
 
         page.setBridgeUrlText(QStringLiteral("  http://127.0.0.1:8008/ "));
@@ -138,7 +138,7 @@ private slots:
         QPointer<DownloadEngine> engine = page->engine();
         delete page;
         // The engine finishes its install on its own, then goes.
-        QTRY_VERIFY_WITH_TIMEOUT(engine.isNull(), 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.isNull(), 20000);
         QVERIFY(QFileInfo(home.supportDir() + QStringLiteral("/bin/yt-dlp")).isExecutable());
     }
 

@@ -117,10 +117,10 @@ private slots:
         HistoryWriter writer;
         std::vector<QCoro::Task<>> writes;
         for (int i = 0; i < 6; ++i)
-            writes.push_back(writer.write(path, QByteArray::number(i).repeated(100'000)));
+            writes.push_back(writer.write(path, QByteArray::number(i).repeated(100000)));
         for (QCoro::Task<> &task : writes)
             await(std::move(task));
-        QCOMPARE(readFile(path), QByteArray("5").repeated(100'000));
+        QCOMPARE(readFile(path), QByteArray("5").repeated(100000));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 

@@ -91,7 +91,7 @@ private slots:
         ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
         placeEngine(home.supportDir(), "#!/bin/sh\n");
         writeFile(home.supportDir() + QStringLiteral("/bin/yt-dlp.download"),
-                  QByteArray(100'000, 'x'));
+                  QByteArray(100000, 'x'));
         DownloadEngine engine;
         await(engine.initialize());
         QTRY_COMPARE(readFile(engine.engineFile()), release.asset);

@@ -114,7 +114,7 @@ private slots:
             runToCompletion(QStringLiteral("/nonexistent/program"), {QStringLiteral("x")}));
         QVERIFY2(error.startsWith(QStringLiteral("ProcessException: ")), qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("/nonexistent/program")), qPrintable(error));
-        QVERIFY(timer.elapsed() < 10'000);
+        QVERIFY(timer.elapsed() < 10000);
         QVERIFY(!failureOf(startProcess(QStringLiteral("/nonexistent/program"), {})).isEmpty());
     }
 
@@ -143,7 +143,7 @@ private slots:
             await(startProcess(QStringLiteral("sleep"), {QStringLiteral("600")}));
         QSignalSpy finished(process.get(), &QProcess::finished);
         QVERIFY(terminate(process.get()));
-        QVERIFY(finished.wait(10'000));
+        QVERIFY(finished.wait(10000));
         QCOMPARE(exitCodeOf(process.get()), -15);
         QVERIFY(!terminate(process.get()));
     }

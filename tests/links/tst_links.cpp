@@ -112,8 +112,8 @@ private slots:
 
     void longHostileTextsStayLinear() {
         // Each would take the backtracking pattern many seconds; the scanner must not.
-        const QString dots = QStringLiteral("a.").repeated(50'000);
-        const QString dashes = QString(100'000, u'-');
+        const QString dots = QStringLiteral("a.").repeated(50000);
+        const QString dashes = QString(100000, u'-');
         QVERIFY(findLinkCandidates(dots).isEmpty());
         QVERIFY(findLinkCandidates(dashes).isEmpty());
         QCOMPARE(::extractLinks(dots + QStringLiteral("com")).size(), 1);
