@@ -93,8 +93,10 @@ private slots:
         writeFile(home.supportDir() + QStringLiteral("/bin/yt-dlp.download"),
                   QByteArray(100000, 'x'));
         DownloadEngine engine;
+        QSignalSpy background(&engine, &DownloadEngine::fetchFinished);
         await(engine.initialize());
-        QTRY_COMPARE(readFile(engine.engineFile()), release.asset);
+        QVERIFY(background.wait(20000));
+        QCOMPARE(readFile(engine.engineFile()), release.asset);
         QSignalSpy messages(&engine, &DownloadEngine::message);
         await(engine.fetchEngine());
         await(engine.fetchEngine());
