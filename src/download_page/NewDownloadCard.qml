@@ -65,8 +65,10 @@ Card {
             spacing: 8
             Icon { name: "link"; color: Theme.muted; Layout.alignment: Qt.AlignTop }
             ScrollView {
+                id: linkScroller
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                contentWidth: availableWidth
                 TextArea {
                     id: linkBox
                     objectName: "linkBox"
