@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Vidlark
 
 // A modal sheet that rises from the bottom edge, sized to its content.
@@ -14,6 +15,7 @@ Popup {
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
     padding: 24
+    Overlay.modal: Rectangle { color: "#A6000000" }
     background: Rectangle {
         color: Theme.surface
         radius: 20
@@ -34,8 +36,8 @@ Popup {
     exit: Transition {
         NumberAnimation { property: "y"; to: sheet.parent ? sheet.parent.height : 0; duration: 180; easing.type: Easing.InCubic }
     }
-    contentItem: Item {
+    contentItem: ColumnLayout {
         id: body
-        implicitHeight: childrenRect.height
+        spacing: 14
     }
 }

@@ -8,24 +8,20 @@ BottomSheet {
     objectName: "bridgeSheet"
     required property HomePage page
 
-    ColumnLayout {
-        width: parent.width
-        spacing: 14
-        SectionTitle { text: "Bridge URL"; Layout.fillWidth: true }
-        TextField {
-            objectName: "bridgeField"
-            text: sheet.page.bridgeUrlText
-            placeholderText: "http://192.168.1.10:8008"
-            Layout.fillWidth: true
-            onTextEdited: sheet.page.bridgeUrlText = text
-        }
-        Button {
-            text: "Save bridge"
-            font.capitalization: Font.MixedCase
-            Accessible.name: text
-            highlighted: true
-            Layout.fillWidth: true
-            onClicked: { sheet.close(); sheet.page.saveBridgeSettings() }
-        }
+    SectionTitle { text: "Bridge URL"; Layout.fillWidth: true }
+    TextField {
+        objectName: "bridgeField"
+        text: sheet.page.bridgeUrlText
+        placeholderText: "http://192.168.1.10:8008"
+        Layout.fillWidth: true
+        onTextEdited: sheet.page.bridgeUrlText = text
+    }
+    Button {
+        text: "Save bridge"
+        font.capitalization: Font.MixedCase
+        Accessible.name: text
+        highlighted: true
+        Layout.fillWidth: true
+        onClicked: { sheet.close(); sheet.page.saveBridgeSettings() }
     }
 }

@@ -8,31 +8,27 @@ BottomSheet {
     objectName: "folderSheet"
     required property HomePage page
 
-    ColumnLayout {
-        width: parent.width
-        spacing: 14
-        SectionTitle { text: "Download Folder"; Layout.fillWidth: true }
-        LabelledValue {
-            label: "Current"
-            value: sheet.page.folderLabel
-            maxLines: 3
-            Layout.fillWidth: true
-        }
-        Button {
-            text: "Choose folder"
-            font.capitalization: Font.MixedCase
-            Accessible.name: text
-            highlighted: true
-            Layout.fillWidth: true
-            onClicked: { sheet.close(); sheet.page.chooseFolder() }
-        }
-        Button {
-            text: "Use Downloads/Vidlark"
-            font.capitalization: Font.MixedCase
-            Accessible.name: text
-            flat: true
-            Layout.fillWidth: true
-            onClicked: sheet.close()
-        }
+    SectionTitle { text: "Download Folder"; Layout.fillWidth: true }
+    LabelledValue {
+        label: "Current"
+        value: sheet.page.folderLabel
+        maxLines: 3
+        Layout.fillWidth: true
+    }
+    Button {
+        text: "Choose folder"
+        font.capitalization: Font.MixedCase
+        Accessible.name: text
+        highlighted: true
+        Layout.fillWidth: true
+        onClicked: { sheet.close(); sheet.page.chooseFolder() }
+    }
+    Button {
+        text: "Use Downloads/Vidlark"
+        font.capitalization: Font.MixedCase
+        Accessible.name: text
+        flat: true
+        Layout.fillWidth: true
+        onClicked: sheet.close()
     }
 }

@@ -267,6 +267,13 @@ QCoro::Task<> HomePage::analyseFirstLink() {
     emit changed();
 }
 
+void HomePage::showMedia(const MediaInfo &info) {
+    m_mediaInfo = info;
+    m_selectedQuality = info.options.isEmpty() ? std::nullopt
+                                               : std::optional<QualityOption>(info.options.first());
+    emit mediaChanged();
+}
+
 QCoro::Task<> HomePage::queueDownloads() {
     if (m_queueing || m_analysing) {
         setStatus(QStringLiteral("Please wait for analysis to finish"));

@@ -96,6 +96,8 @@ public:
     const std::optional<MediaInfo> &mediaInfo() const { return m_mediaInfo; }
     const std::optional<QualityOption> &selectedQuality() const { return m_selectedQuality; }
     void setShortLinkLimits(ShortLinkLimits limits) { m_shortLinkLimits = limits; }
+    // Shows an analysis result as if it had just arrived (previews and tooling).
+    void showMedia(const MediaInfo &info);
 
     // Flows; each reads top to bottom and stops without touching state once the page is gone.
     QCoro::Task<> runStartup();

@@ -16,6 +16,7 @@ Item {
 
     ScrollView {
         id: scroller
+        objectName: "pageScroller"
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true

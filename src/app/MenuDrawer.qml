@@ -13,6 +13,7 @@ Drawer {
     width: Math.min(320, parent ? parent.width * 0.85 : 320)
     edge: Qt.LeftEdge
     background: Rectangle { color: Theme.surface }
+    Overlay.modal: Rectangle { color: "#A6000000" }
 
     component Entry: ItemDelegate {
         id: entry

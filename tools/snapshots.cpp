@@ -1,0 +1,157 @@
+// Renders the main views offscreen with sample state into PNG files, for looking at the layout:
+//   vidlark_snapshots <output folder>
+#include "app/Application.h"
+#include "app/HomePage.h"
+#include "engine/DownloadEngine.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
+
+namespace {
+
+void settle(int ms = 400) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString sampleThumbnail(const QString &dir) {
+    QImage image(640, 360, QImage::Format_RGB32);
+    QLinearGradient gradient(0, 0, 640, 360);
+    gradient.setColorAt(0, QColor(0x1f, 0x6f, 0x8b));
+    gradient.setColorAt(1, QColor(0x99, 0x3d, 0x6b));
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::white);
+    painter.setFont(QFont(QStringLiteral("Roboto"), 36, QFont::Bold));
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Sample clip"));
+    const QString path = dir + QStringLiteral("/thumb.png");
+    image.save(path);
+    return QUrl::fromLocalFile(path).toString();
+}
+
+JobList sampleJobs() {
+    auto make = [](int n, const QString &state, double progress, const QString &status,
+                   std::optional<QString> error = std::nullopt) {
+        return DownloadJob{QString::number(n), state, QStringLiteral("https://example.com/v/") + QString::number(n),
+                           n == 4 ? QStringLiteral("Mountain timelapse in 4K — sunrise over the ridge") : QStringLiteral("Preparing..."),
+                           QString(), progress, status, std::nullopt, std::move(error)};
+    };
+    return {make(1, QStringLiteral("running"), 0.42, QStringLiteral("[download]  42.0% of 118.32MiB at 4.20MiB/s ETA 00:16")),
+            make(2, QStringLiteral("running"), 0.0, QStringLiteral("Retrying with CHROME session...")),
+            make(3, QStringLiteral("failed"), 0.1, QStringLiteral("Failed"),
+                 QStringLiteral("ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found")),
+            make(4, QStringLiteral("completed"), 1.0, QStringLiteral("Completed")),
+            make(5, QStringLiteral("running"), 0.87, QStringLiteral("[Merger] Merging formats into \"clip.mp4\""))};
+}
+
+HistoryList sampleHistory(const QString &thumbnail) {
+    HistoryList history;
+    const char *titles[] = {"Mountain timelapse in 4K — sunrise over the ridge", "Lecture 12: Distributed systems",
+                            "Podcast episode 88 (audio)", "Short clip"};
+    const qint64 sizes[] = {734003200, 48234496, 30408704, 0};
+    for (int i = 0; i < 4; ++i)
+        history << HistoryEntry{QString::number(10 + i), QString::fromUtf8(titles[i]), i == 0 ? thumbnail : QString(),
+                                QStringLiteral("/tmp/x"), sizes[i], Instant::now()};
+    return history;
+}
+
+MediaInfo sampleMedia(const QString &thumbnail) {
+    MediaInfo info;
+    info.url = QStringLiteral("https://example.com/watch?v=1");
+    info.title = QStringLiteral("Mountain timelapse in 4K — sunrise over the ridge");
+    info.uploader = QStringLiteral("Outdoor Films");
+    info.thumbnail = thumbnail;
+    info.options = {bestVideoAudioOption(),
+                    QualityOption{QStringLiteral("3840x2160 WEBM 30fps VP9 + audio 17800k"), QStringLiteral("313+140"), QStringLiteral("webm"), 2160, 734003200},
+                    QualityOption{QStringLiteral("1920x1080 MP4 30fps H264 + audio 4400k"), QStringLiteral("137+140"), QStringLiteral("mp4"), 1080, 183500800},
+                    QualityOption{QStringLiteral("640x360 MP4 30fps H264 500k"), QStringLiteral("18"), QStringLiteral("mp4"), 360, 20971520},
+                    QualityOption{QStringLiteral("Audio M4A AAC 130k"), QStringLiteral("140"), QStringLiteral("m4a"), std::nullopt, 5452595},
+                    audioOnlyOption()};
+    return info;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+    QGuiApplication app(argc, argv);
+    setUpApplication();
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("snapshots");
+    QDir().mkpath(out);
+    const QString thumbnail = sampleThumbnail(home.path());
+
+    QQmlApplicationEngine engine;
+    engine.load(QUrl(QStringLiteral("qrc:/Vidlark/Main.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return 1;
+    settle(800);
+    QQuickItem *homeView = window->findChild<QQuickItem *>(QStringLiteral("homeView"));
+    if (!homeView)
+        return 2;
+    auto *page = homeView->property("page").value<HomePage *>();
+
+    auto shoot = [&](const QString &name) {
+        for (const QSize size : {QSize(1280, 800), QSize(600, 900)}) {
+            window->resize(size);
+            settle();
+            window->grabWindow().save(out + QStringLiteral("/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
+        }
+    };
+    shoot(QStringLiteral("download-empty"));
+
+    page->setLinkText(QStringLiteral("https://example.com/watch?v=1\nhttps://example.org/clip/77"));
+    page->showMedia(sampleMedia(thumbnail));
+    emit page->engine()->jobsPublished(sampleJobs());
+    emit page->engine()->historyPublished(sampleHistory(thumbnail));
+    shoot(QStringLiteral("download-busy"));
+    // The media card sits below the queue: scroll down to it.
+    if (auto *scroller = homeView->findChild<QQuickItem *>(QStringLiteral("pageScroller"))) {
+        if (auto *flickable = scroller->property("contentItem").value<QQuickItem *>()) {
+            for (const QSize size : {QSize(1280, 800), QSize(600, 900)}) {
+                window->resize(size);
+                settle();
+                flickable->setProperty("contentY", 820);
+                settle();
+                window->grabWindow().save(out + QStringLiteral("/media-card-%1x%2.png").arg(size.width()).arg(size.height()));
+                flickable->setProperty("contentY", 0);
+            }
+        }
+    }
+
+    page->setPageIndex(1);
+    shoot(QStringLiteral("history"));
+    page->setPageIndex(2);
+    shoot(QStringLiteral("about"));
+    page->setPageIndex(0);
+
+    auto openPopup = [&](const char *name, const QString &shot) {
+        QObject *popup = window->findChild<QObject *>(QString::fromLatin1(name));
+        if (!popup)
+            return;
+        QMetaObject::invokeMethod(popup, "open");
+        shoot(shot);
+        QMetaObject::invokeMethod(popup, "close");
+        settle();
+    };
+    openPopup("menuDrawer", QStringLiteral("menu"));
+    openPopup("bridgeSheet", QStringLiteral("bridge-sheet"));
+    openPopup("folderSheet", QStringLiteral("folder-sheet"));
+    return 0;
+}
