@@ -97,17 +97,34 @@ QString HomePage::developerName() const { return Settings::developerName(); }
 void HomePage::showError(const QString &errorText) { setStatus(friendlyMessage(errorText)); }
 
 void HomePage::onJobs(const JobList &jobs) {
-    QSet<QString> ids;
-    for (const DownloadJob &job : jobs)
-        ids.insert(job.id);
-    m_shownProgress.removeIf([&ids](auto it) { return !ids.contains(it.key()); });
-    for (const DownloadJob &job : jobs) {
-        if (!m_shownProgress.contains(job.id))
-            m_shownProgress.insert(job.id, std::clamp(job.progress, 0.0, 1.0));
+    // Most lists differ from the last one only in one job's fields: then every id already has
+    // its progress entry and none has to go.
+    const bool sameIds =
+        jobs.size() == m_jobProgress.size() &&
+        std::equal(jobs.begin(), jobs.end(), m_jobProgress.begin(),
+                   [](const DownloadJob &job, const JobProgress &known) { return job.id == known.id; });
+    if (sameIds) {
+        for (qsizetype i = 0; i < jobs.size(); ++i)
+            m_jobProgress[i].progress = jobs.at(i).progress;
+    } else {
+        QSet<QString> ids;
+        m_jobProgress.clear();
+        for (const DownloadJob &job : jobs) {
+            ids.insert(job.id);
+            m_jobProgress.append(JobProgress{job.id, job.progress});
+        }
+        m_shownProgress.removeIf([&ids](auto it) { return !ids.contains(it.key()); });
+        for (const DownloadJob &job : jobs) {
+            if (!m_shownProgress.contains(job.id))
+                m_shownProgress.insert(job.id, std::clamp(job.progress, 0.0, 1.0));
+        }
     }
-    m_jobs = jobs;
-    m_jobModel->applySnapshot(m_jobs, m_shownProgress);
+    m_jobModel->applySnapshot(jobs, m_shownProgress);
     emit jobsChanged();
+}
+
+JobList HomePage::jobs() const {
+    return m_engine->jobs();
 }
 
 void HomePage::onHistory(const HistoryList &history) {
@@ -119,10 +136,10 @@ void HomePage::onHistory(const HistoryList &history) {
 void HomePage::onMessage(const QString &text) { setStatus(friendlyMessage(text)); }
 
 void HomePage::smoothProgress() {
-    if (m_jobs.isEmpty())
+    if (m_jobProgress.isEmpty())
         return;
     bool anyChange = false;
-    for (const DownloadJob &job : std::as_const(m_jobs)) {
+    for (const JobProgress &job : std::as_const(m_jobProgress)) {
         const double target = std::clamp(job.progress, 0.0, 1.0);
         const auto found = m_shownProgress.constFind(job.id);
         const double shown =
@@ -156,14 +173,10 @@ QCoro::Task<> HomePage::runStartup() {
         co_await m_engine->initialize();
         if (!self)
             co_return;
-        m_jobs = m_engine->jobs();
-        m_history = m_engine->history();
-        m_jobModel->applySnapshot(m_jobs, m_shownProgress);
-        m_historyModel->applySnapshot(m_history);
+        onJobs(m_engine->jobs());
+        onHistory(m_engine->history());
         m_engineReady = true;
         m_statusText = QStringLiteral("Engine activated");
-        emit jobsChanged();
-        emit historyChanged();
         emit changed();
     } catch (...) {
         error = std::current_exception();

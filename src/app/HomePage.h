@@ -85,12 +85,14 @@ public:
     int selectedQualityIndex() const;
     JobListModel *jobModel() const { return m_jobModel; }
     HistoryListModel *historyModel() const { return m_historyModel; }
-    int jobCount() const { return static_cast<int>(m_jobs.size()); }
+    int jobCount() const { return static_cast<int>(m_jobProgress.size()); }
     int historyCount() const { return static_cast<int>(m_history.size()); }
     QString developerName() const;
 
     DownloadEngine *engine() const { return m_engine; }
-    const JobList &jobs() const { return m_jobs; }
+    // The job list as last published. The page keeps only each job's id and progress (for the
+    // smoothing) so that it never shares the engine's list while the engine changes it.
+    JobList jobs() const;
     const HistoryList &history() const { return m_history; }
     const QHash<QString, double> &shownProgress() const { return m_shownProgress; }
     const std::optional<MediaInfo> &mediaInfo() const { return m_mediaInfo; }
@@ -156,7 +158,11 @@ private:
     QHash<QString, double> m_shownProgress;
     std::optional<MediaInfo> m_mediaInfo;
     std::optional<QualityOption> m_selectedQuality;
-    JobList m_jobs;
+    struct JobProgress {
+        QString id;
+        double progress = 0;
+    };
+    QList<JobProgress> m_jobProgress;
     HistoryList m_history;
     int m_pageIndex = 0;
     bool m_engineReady = false;

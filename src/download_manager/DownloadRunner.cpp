@@ -150,11 +150,9 @@ bool DownloadEngine::handleAttemptLine(const QString &jobId, const QString &rawL
     return true;
 }
 
-QCoro::Task<AttemptResult> DownloadEngine::runAttempt(std::optional<QString> browser,
-                                                      QString jobId, QString selector,
-                                                      QString url) {
-    OperationScope scope(this);
-    const Instant startedAt = Instant::now();
+QStringList DownloadEngine::downloadArguments(const std::optional<QString> &browser,
+                                             const QString &selector, const QString &url,
+                                             const QString &downloadsDir) {
     QStringList arguments{QStringLiteral("--newline"),
                           QStringLiteral("--no-playlist"),
                           QStringLiteral("--geo-bypass"),
@@ -182,7 +180,7 @@ QCoro::Task<AttemptResult> DownloadEngine::runAttempt(std::optional<QString> bro
               << QStringLiteral("--retry-sleep") << QStringLiteral("http:exp=1:20")
               << QStringLiteral("--retry-sleep") << QStringLiteral("extractor:exp=1:20")
               << QStringLiteral("--progress") << QStringLiteral("--merge-output-format")
-              << QStringLiteral("mp4") << QStringLiteral("--paths") << downloadsDir()
+              << QStringLiteral("mp4") << QStringLiteral("--paths") << downloadsDir
               << QStringLiteral("-o") << QStringLiteral("%(title).200B.%(ext)s")
               << QStringLiteral("--print") << QStringLiteral("after_move:filepath")
               << QStringLiteral("--print") << QStringLiteral("after_move:%(title)s")
@@ -191,6 +189,15 @@ QCoro::Task<AttemptResult> DownloadEngine::runAttempt(std::optional<QString> bro
               // "--" keeps a link that starts with "-" from being read as an option.
               << QStringLiteral("--") << url;
 
+    return arguments;
+}
+
+QCoro::Task<AttemptResult> DownloadEngine::runAttempt(std::optional<QString> browser,
+                                                      QString jobId, QString selector,
+                                                      QString url) {
+    OperationScope scope(this);
+    const Instant startedAt = Instant::now();
+    const QStringList arguments = downloadArguments(browser, selector, url, downloadsDir());
     ProcessHandle process = co_await startProcess(engineFile(), arguments);
 
     AttemptProgress progress;

@@ -82,6 +82,11 @@ public:
     QCoro::Task<> loadHistory();
     QCoro::Task<> saveHistory();
 
+    // The download command line of one attempt, in its fixed order.
+    static QStringList downloadArguments(const std::optional<QString> &browser,
+                                         const QString &selector, const QString &url,
+                                         const QString &downloadsDir);
+
     std::optional<QFileInfo> resolveOutputFile(const QString &path) const;
     std::optional<QFileInfo> findFreshOutput(const Instant &startedAt) const;
     void scheduleJobRemoval(const QString &jobId);

@@ -1,0 +1,104 @@
+// Headless driver for the whole-process comparison:
+//   bench_driver app    <engine program> <count> <url>   downloads through DownloadEngine
+//   bench_driver direct <engine program> <count> <url>   the same command lines, started directly
+// Prints "wall_s self_cpu_s children_cpu_s" when all <count> downloads have finished.
+#include "engine/DownloadEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+double seconds(const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+void report(const QElapsedTimer &clock) {
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::printf("%.3f %.3f %.3f\n", double(clock.nsecsElapsed()) / 1e9,
+                seconds(self.ru_utime) + seconds(self.ru_stime),
+                seconds(children.ru_utime) + seconds(children.ru_stime));
+}
+
+QStringList links(int count, const QString &url) {
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << url + QStringLiteral("?copy=") + QString::number(i);
+    return list;
+}
+
+QCoro::Task<> startJobs(DownloadEngine *engine, QStringList urls, QElapsedTimer *clock) {
+    co_await engine->initialize();
+    clock->start();
+    co_await engine->enqueueDownloads(false, QStringLiteral("best"), urls);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: bench_driver app|direct <engine program> <count> <url>\n");
+        return 2;
+    }
+    const QString mode = QString::fromLocal8Bit(argv[1]);
+    const QString program = QString::fromLocal8Bit(argv[2]);
+    const int count = QByteArray(argv[3]).toInt();
+    const QStringList urls = links(count, QString::fromLocal8Bit(argv[4]));
+    QTemporaryDir home;
+    QElapsedTimer clock;
+
+    if (mode == u"direct") {
+        const QString out = home.path() + QStringLiteral("/downloads");
+        QDir().mkpath(out);
+        clock.start();
+        int running = count;
+        for (const QString &url : urls) {
+            auto *process = new QProcess(&app);
+            process->setStandardOutputFile(QProcess::nullDevice());
+            process->setStandardErrorFile(QProcess::nullDevice());
+            QObject::connect(process, &QProcess::finished, &app, [&] {
+                if (--running == 0) {
+                    report(clock);
+                    app.exit(0);
+                }
+            });
+            process->start(program, DownloadEngine::downloadArguments(std::nullopt, QStringLiteral("best"), url, out));
+        }
+        return app.exec();
+    }
+
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+    QCoreApplication::setApplicationName(QStringLiteral("Vidlark"));
+    const QString bin = home.path() + QStringLiteral("/Vidlark/bin");
+    QDir().mkpath(bin);
+    QFile::copy(program, bin + QStringLiteral("/yt-dlp"));
+    QFile(bin + QStringLiteral("/yt-dlp")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    DownloadEngine engine;
+    auto task = startJobs(&engine, urls, &clock);
+    QObject::connect(&engine, &DownloadEngine::historyPublished, &app, [&](const HistoryList &history) {
+        if (history.size() == count) {
+            report(clock);
+            app.exit(0);
+        }
+    });
+    QObject::connect(&engine, &DownloadEngine::jobsPublished, &app, [&](const JobList &jobs) {
+        for (const DownloadJob &job : jobs) {
+            if (job.state == u"failed") {
+                std::fprintf(stderr, "a job failed: %s\n", qPrintable(job.error.value_or(QString())));
+                app.exit(1);
+            }
+        }
+    });
+    return app.exec();
+}
