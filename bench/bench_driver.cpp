@@ -1,7 +1,9 @@
 // Headless driver for the whole-process comparison:
 //   bench_driver app    <engine program> <count> <url>   downloads through DownloadEngine
 //   bench_driver direct <engine program> <count> <url>   the same command lines, started directly
-// Prints "wall_s self_cpu_s children_cpu_s" when all <count> downloads have finished.
+// "%1" in <url> is replaced by the download's number, so that every file has a name of its own.
+// Prints "wall_s self_cpu_s children_cpu_s" when all <count> downloads have finished; the
+// driver's own CPU is counted from the moment the downloads start.
 #include "engine/DownloadEngine.h"
 
 #include <QCoreApplication>
@@ -19,25 +21,37 @@ namespace {
 
 double seconds(const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
-void report(const QElapsedTimer &clock) {
-    rusage self{}, children{};
+double selfCpu() {
+    rusage self{};
     getrusage(RUSAGE_SELF, &self);
+    return seconds(self.ru_utime) + seconds(self.ru_stime);
+}
+
+// CPU the driver spent before the downloads started (loading, set-up); not counted.
+double cpuAtStart = 0;
+
+void startClock(QElapsedTimer &clock) {
+    cpuAtStart = selfCpu();
+    clock.start();
+}
+
+void report(const QElapsedTimer &clock) {
+    rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
-    std::printf("%.3f %.3f %.3f\n", double(clock.nsecsElapsed()) / 1e9,
-                seconds(self.ru_utime) + seconds(self.ru_stime),
+    std::printf("%.3f %.4f %.3f\n", double(clock.nsecsElapsed()) / 1e9, selfCpu() - cpuAtStart,
                 seconds(children.ru_utime) + seconds(children.ru_stime));
 }
 
 QStringList links(int count, const QString &url) {
     QStringList list;
     for (int i = 0; i < count; ++i)
-        list << url + QStringLiteral("?copy=") + QString::number(i);
+        list << QString(url).replace(QStringLiteral("%1"), QString::number(i));
     return list;
 }
 
 QCoro::Task<> startJobs(DownloadEngine *engine, QStringList urls, QElapsedTimer *clock) {
     co_await engine->initialize();
-    clock->start();
+    startClock(*clock);
     co_await engine->enqueueDownloads(false, QStringLiteral("best"), urls);
 }
 
@@ -59,7 +73,7 @@ int main(int argc, char **argv) {
     if (mode == u"direct") {
         const QString out = home.path() + QStringLiteral("/downloads");
         QDir().mkpath(out);
-        clock.start();
+        startClock(clock);
         int running = count;
         for (const QString &url : urls) {
             auto *process = new QProcess(&app);

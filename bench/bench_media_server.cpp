@@ -1,4 +1,4 @@
-// Serves the files of one folder on 127.0.0.1 (with byte ranges) for the whole-process
+// Serves one media file on 127.0.0.1 (with byte ranges) under any name, for the whole-process
 // comparison; prints the port, then serves until killed.
 #include "LoopbackServer.h"
 
@@ -8,12 +8,12 @@
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const QString root = QString::fromLocal8Bit(argc > 1 ? argv[1] : ".");
-    LoopbackServer server([root](const HttpRequest &request) {
-        QFile file(root + QString::fromUtf8(request.path).section(u'?', 0, 0));
-        if (request.path.contains("..") || !file.open(QIODevice::ReadOnly))
-            return HttpReply::text(404, "Not Found");
-        return LoopbackServer::fileReply(request, file.readAll(), "video/mp4");
+    QFile file(QString::fromLocal8Bit(argc > 1 ? argv[1] : "media.mp4"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray content = file.readAll();
+    LoopbackServer server([&content](const HttpRequest &request) {
+        return LoopbackServer::fileReply(request, content, "video/mp4");
     });
     std::printf("%d\n", server.port());
     std::fflush(stdout);

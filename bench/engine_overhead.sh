@@ -14,10 +14,10 @@ ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=size=640x360:rate=25 \
 printf '#!/bin/sh\nexec %s "$@"\n' "$(command -v yt-dlp)" > "$work/engine"
 chmod +x "$work/engine"
 
-"$build/bench/bench_media_server" "$work" > "$work/port" &
+"$build/bench/bench_media_server" "$work/media.mp4" > "$work/port" &
 server_pid=$!
 for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
-url="http://127.0.0.1:$(head -1 "$work/port")/media.mp4"
+url="http://127.0.0.1:$(head -1 "$work/port")/clip-%1.mp4"
 
 for n in 1 20; do
   : > "$work/app"; : > "$work/direct"
