@@ -48,7 +48,7 @@ struct Setup {
     TempHome home;
     std::unique_ptr<ScopedEnv> url;
     std::unique_ptr<ReleaseServer> release;
-    DownloadEngine engine;
+    IdleEngine engine;
 
     // With a fake engine program (body of a bash script), or the real one when body is empty.
     explicit Setup(const QByteArray &fakeBody = {}) {

@@ -11,7 +11,7 @@ namespace {
 struct FakeSetup {
     TempHome home;
     ScopedEnv url{"VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux"};
-    DownloadEngine engine;
+    IdleEngine engine;
     explicit FakeSetup(const QByteArray &body) {
         placeEngine(home.supportDir(), fakeEngineScript(body));
         await(engine.initialize());
@@ -34,7 +34,7 @@ private slots:
         TempHome home;
         ReleaseServer release;
         ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
-        DownloadEngine engine;
+        IdleEngine engine;
         await(engine.initialize());
         MediaServer &media = MediaServer::instance();
 

@@ -38,7 +38,7 @@ class TestEngine : public QObject {
     Q_OBJECT
 private slots:
     void pathsBeforeInitializeAreAnError() {
-        DownloadEngine engine;
+        IdleEngine engine;
         QVERIFY_THROWS_EXCEPTION(Failure, engine.engineFile());
     }
 
@@ -50,7 +50,7 @@ private slots:
         placeEngine(home.supportDir(), "#!/bin/sh\necho old\n");
         writeFile(home.supportDir() + QStringLiteral("/history.json"), kTwoEntries);
 
-        DownloadEngine engine;
+        IdleEngine engine;
         StreamLog log;
         log.attach(engine);
         await(engine.initialize());
@@ -83,7 +83,7 @@ private slots:
         const QString file = home.supportDir() + QStringLiteral("/history.json");
         QDir().mkpath(home.supportDir());
         writeFile(file, content);
-        DownloadEngine engine;
+        IdleEngine engine;
         StreamLog log;
         log.attach(engine);
         const QString error = failureOf(engine.initialize());
@@ -98,7 +98,7 @@ private slots:
         TempHome home;
         placeEngine(home.supportDir(), "#!/bin/sh\n");
         ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/none");
-        DownloadEngine engine;
+        IdleEngine engine;
         StreamLog log;
         log.attach(engine);
         QSignalSpy closed(&engine, &DownloadEngine::streamsClosed);
@@ -145,7 +145,7 @@ private slots:
                   QStringLiteral(R"([{"jobId":"9","outputFile":"%1"},{"jobId":"8"},{"jobId":"9","outputFile":"%2"}])")
                       .arg(first, second)
                       .toUtf8());
-        DownloadEngine engine;
+        IdleEngine engine;
         await(engine.initialize());
         StreamLog log;
         log.attach(engine);

@@ -16,7 +16,7 @@ private slots:
         TempHome home;
         ReleaseServer release;
         ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
-        DownloadEngine engine;
+        IdleEngine engine;
         QSignalSpy messages(&engine, &DownloadEngine::message);
         await(engine.initialize());
         QStringList texts;
@@ -60,7 +60,7 @@ private slots:
 
         // First start: nothing to fall back on, start-up fails with the reason.
         {
-            DownloadEngine engine;
+            IdleEngine engine;
             const QString error = failureOf(engine.initialize());
             QVERIFY2(error.contains(message), qPrintable(error));
             QVERIFY(!QFileInfo::exists(engine.engineFile()));
@@ -69,7 +69,7 @@ private slots:
         // Later: the program in place stays byte for byte.
         const QByteArray old = "#!/bin/sh\necho old engine\n";
         placeEngine(home.supportDir(), old);
-        DownloadEngine engine;
+        IdleEngine engine;
         await(engine.initialize());
         const QString error = failureOf(engine.fetchEngine());
         QVERIFY2(error.contains(message), qPrintable(error));
@@ -80,7 +80,7 @@ private slots:
     void noNetworkFailsWithTheClientError() {
         TempHome home;
         ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
-        DownloadEngine engine;
+        IdleEngine engine;
         const QString error = failureOf(engine.initialize());
         QVERIFY2(error.startsWith(QStringLiteral("ClientException: ")), qPrintable(error));
     }
@@ -92,7 +92,7 @@ private slots:
         placeEngine(home.supportDir(), "#!/bin/sh\n");
         writeFile(home.supportDir() + QStringLiteral("/bin/yt-dlp.download"),
                   QByteArray(100000, 'x'));
-        DownloadEngine engine;
+        IdleEngine engine;
         QSignalSpy background(&engine, &DownloadEngine::fetchFinished);
         await(engine.initialize());
         QVERIFY(background.wait(20000));
@@ -110,7 +110,7 @@ private slots:
         ReleaseServer release;
         ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
         placeEngine(home.supportDir(), "#!/bin/sh\n");
-        DownloadEngine engine;
+        IdleEngine engine;
         await(engine.initialize()); // starts a background update
         await(engine.fetchEngine()); // waits for it and shares its outcome
         QCOMPARE(release.assetRequests(), 1);

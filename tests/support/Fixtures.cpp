@@ -134,3 +134,9 @@ QString MediaServer::hlsMasterUrl() const {
 void placeEngine(const QString &supportDir, const QByteArray &script) {
     writeScript(supportDir + QStringLiteral("/bin/yt-dlp"), script);
 }
+
+IdleEngine::~IdleEngine() {
+    QDeadlineTimer deadline(60000);
+    while (!isIdle() && !deadline.hasExpired())
+        spinFor(10);
+}

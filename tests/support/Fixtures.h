@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoopbackServer.h"
+#include "engine/DownloadEngine.h"
 #include "TestSupport.h"
 
 #include <QTemporaryDir>
@@ -50,6 +51,13 @@ private:
     MediaServer();
     QTemporaryDir m_dir;
     std::unique_ptr<LoopbackServer> m_server;
+};
+
+// An engine that, when it goes, first lets every operation under way end (as the app does by
+// releasing its engine only when idle).
+class IdleEngine : public DownloadEngine {
+public:
+    ~IdleEngine() override;
 };
 
 // Installs an engine program directly (for fake engines), making the bin folder as needed.
