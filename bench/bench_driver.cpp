@@ -19,7 +19,9 @@
 
 namespace {
 
-double seconds(const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+double seconds(const timeval &t) {
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
 
 double selfCpu() {
     rusage self{};
@@ -85,7 +87,8 @@ int main(int argc, char **argv) {
                     app.exit(0);
                 }
             });
-            process->start(program, DownloadEngine::downloadArguments(std::nullopt, QStringLiteral("best"), url, out));
+            process->start(program, DownloadEngine::downloadArguments(
+                                        std::nullopt, QStringLiteral("best"), url, out));
         }
         return app.exec();
     }
@@ -96,20 +99,23 @@ int main(int argc, char **argv) {
     const QString bin = home.path() + QStringLiteral("/Vidlark/bin");
     QDir().mkpath(bin);
     QFile::copy(program, bin + QStringLiteral("/yt-dlp"));
-    QFile(bin + QStringLiteral("/yt-dlp")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile(bin + QStringLiteral("/yt-dlp"))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
     DownloadEngine engine;
     auto task = startJobs(&engine, urls, &clock);
-    QObject::connect(&engine, &DownloadEngine::historyPublished, &app, [&](const HistoryList &history) {
-        if (history.size() == count) {
-            report(clock);
-            app.exit(0);
-        }
-    });
+    QObject::connect(&engine, &DownloadEngine::historyPublished, &app,
+                     [&](const HistoryList &history) {
+                         if (history.size() == count) {
+                             report(clock);
+                             app.exit(0);
+                         }
+                     });
     QObject::connect(&engine, &DownloadEngine::jobsPublished, &app, [&](const JobList &jobs) {
         for (const DownloadJob &job : jobs) {
             if (job.state == u"failed") {
-                std::fprintf(stderr, "a job failed: %s\n", qPrintable(job.error.value_or(QString())));
+                std::fprintf(stderr, "a job failed: %s\n",
+                             qPrintable(job.error.value_or(QString())));
                 app.exit(1);
             }
         }

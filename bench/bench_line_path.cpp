@@ -50,17 +50,20 @@ void BM_LinePath(benchmark::State &state) {
     // Lines as the engine prints them (with colour), made before the clock runs.
     QStringList output;
     for (int i = 0; i < 1000; ++i)
-        output << QStringLiteral("\x1b[0;94m[download]\x1b[0m  %1% of  118.32MiB at  4.20MiB/s ETA 00:16")
+        output << QStringLiteral(
+                      "\x1b[0;94m[download]\x1b[0m  %1% of  118.32MiB at  4.20MiB/s ETA 00:16")
                       .arg(double(i) / 10.0, 0, 'f', 1);
 
     DownloadEngine::AttemptProgress progress;
     qint64 lines = 0;
     for (auto _ : state) {
-        engine->handleAttemptLine(jobs.at(lines % jobs.size()).id, output.at(lines % output.size()), progress);
+        engine->handleAttemptLine(jobs.at(lines % jobs.size()).id, output.at(lines % output.size()),
+                                  progress);
         ++lines;
     }
     state.SetItemsProcessed(lines);
-    state.counters["lines_per_second"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
+    state.counters["lines_per_second"] =
+        benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
 }
 
 } // namespace

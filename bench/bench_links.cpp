@@ -28,9 +28,15 @@ void run(benchmark::State &state, const QString &text) {
     state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }
 
-void BM_ChatText(benchmark::State &state) { run(state, chatText()); }
-void BM_DotChains(benchmark::State &state) { run(state, QStringLiteral("a.").repeated(kSize / 2)); }
-void BM_Dashes(benchmark::State &state) { run(state, QString(kSize, u'-')); }
+void BM_ChatText(benchmark::State &state) {
+    run(state, chatText());
+}
+void BM_DotChains(benchmark::State &state) {
+    run(state, QStringLiteral("a.").repeated(kSize / 2));
+}
+void BM_Dashes(benchmark::State &state) {
+    run(state, QString(kSize, u'-'));
+}
 
 } // namespace
 

@@ -18,7 +18,8 @@ QList<QJsonObject> manyFormats(int count) {
             format[QStringLiteral("abr")] = 64 + i % 200;
         } else {
             format[QStringLiteral("vcodec")] = QStringLiteral("avc1.64001f");
-            format[QStringLiteral("acodec")] = i % 5 ? QStringLiteral("none") : QStringLiteral("mp4a.40.2");
+            format[QStringLiteral("acodec")] =
+                i % 5 ? QStringLiteral("none") : QStringLiteral("mp4a.40.2");
             format[QStringLiteral("height")] = 144 + (i % 12) * 90;
             format[QStringLiteral("width")] = 256 + (i % 12) * 160;
             format[QStringLiteral("fps")] = i % 2 ? 30 : 29.97;

@@ -43,26 +43,43 @@ QString sampleThumbnail(const QString &dir) {
 JobList sampleJobs() {
     auto make = [](int n, const QString &state, double progress, const QString &status,
                    std::optional<QString> error = std::nullopt) {
-        return DownloadJob{QString::number(n), state, QStringLiteral("https://example.com/v/") + QString::number(n),
-                           n == 4 ? QStringLiteral("Mountain timelapse in 4K — sunrise over the ridge") : QStringLiteral("Preparing..."),
-                           QString(), progress, status, std::nullopt, std::move(error)};
+        return DownloadJob{QString::number(n),
+                           state,
+                           QStringLiteral("https://example.com/v/") + QString::number(n),
+                           n == 4
+                               ? QStringLiteral("Mountain timelapse in 4K — sunrise over the ridge")
+                               : QStringLiteral("Preparing..."),
+                           QString(),
+                           progress,
+                           status,
+                           std::nullopt,
+                           std::move(error)};
     };
-    return {make(1, QStringLiteral("running"), 0.42, QStringLiteral("[download]  42.0% of 118.32MiB at 4.20MiB/s ETA 00:16")),
-            make(2, QStringLiteral("running"), 0.0, QStringLiteral("Retrying with CHROME session...")),
-            make(3, QStringLiteral("failed"), 0.1, QStringLiteral("Failed"),
-                 QStringLiteral("ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found")),
-            make(4, QStringLiteral("completed"), 1.0, QStringLiteral("Completed")),
-            make(5, QStringLiteral("running"), 0.87, QStringLiteral("[Merger] Merging formats into \"clip.mp4\""))};
+    return {
+        make(1, QStringLiteral("running"), 0.42,
+             QStringLiteral("[download]  42.0% of 118.32MiB at 4.20MiB/s ETA 00:16")),
+        make(2, QStringLiteral("running"), 0.0, QStringLiteral("Retrying with CHROME session...")),
+        make(3, QStringLiteral("failed"), 0.1, QStringLiteral("Failed"),
+             QStringLiteral(
+                 "ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found")),
+        make(4, QStringLiteral("completed"), 1.0, QStringLiteral("Completed")),
+        make(5, QStringLiteral("running"), 0.87,
+             QStringLiteral("[Merger] Merging formats into \"clip.mp4\""))};
 }
 
 HistoryList sampleHistory(const QString &thumbnail) {
     HistoryList history;
-    const char *titles[] = {"Mountain timelapse in 4K — sunrise over the ridge", "Lecture 12: Distributed systems",
-                            "Podcast episode 88 (audio)", "Short clip"};
+    const char *titles[] = {"Mountain timelapse in 4K — sunrise over the ridge",
+                            "Lecture 12: Distributed systems", "Podcast episode 88 (audio)",
+                            "Short clip"};
     const qint64 sizes[] = {734003200, 48234496, 30408704, 0};
     for (int i = 0; i < 4; ++i)
-        history << HistoryEntry{QString::number(10 + i), QString::fromUtf8(titles[i]), i == 0 ? thumbnail : QString(),
-                                QStringLiteral("/tmp/x"), sizes[i], Instant::now()};
+        history << HistoryEntry{QString::number(10 + i),
+                                QString::fromUtf8(titles[i]),
+                                i == 0 ? thumbnail : QString(),
+                                QStringLiteral("/tmp/x"),
+                                sizes[i],
+                                Instant::now()};
     return history;
 }
 
@@ -72,12 +89,17 @@ MediaInfo sampleMedia(const QString &thumbnail) {
     info.title = QStringLiteral("Mountain timelapse in 4K — sunrise over the ridge");
     info.uploader = QStringLiteral("Outdoor Films");
     info.thumbnail = thumbnail;
-    info.options = {bestVideoAudioOption(),
-                    QualityOption{QStringLiteral("3840x2160 WEBM 30fps VP9 + audio 17800k"), QStringLiteral("313+140"), QStringLiteral("webm"), 2160, 734003200},
-                    QualityOption{QStringLiteral("1920x1080 MP4 30fps H264 + audio 4400k"), QStringLiteral("137+140"), QStringLiteral("mp4"), 1080, 183500800},
-                    QualityOption{QStringLiteral("640x360 MP4 30fps H264 500k"), QStringLiteral("18"), QStringLiteral("mp4"), 360, 20971520},
-                    QualityOption{QStringLiteral("Audio M4A AAC 130k"), QStringLiteral("140"), QStringLiteral("m4a"), std::nullopt, 5452595},
-                    audioOnlyOption()};
+    info.options = {
+        bestVideoAudioOption(),
+        QualityOption{QStringLiteral("3840x2160 WEBM 30fps VP9 + audio 17800k"),
+                      QStringLiteral("313+140"), QStringLiteral("webm"), 2160, 734003200},
+        QualityOption{QStringLiteral("1920x1080 MP4 30fps H264 + audio 4400k"),
+                      QStringLiteral("137+140"), QStringLiteral("mp4"), 1080, 183500800},
+        QualityOption{QStringLiteral("640x360 MP4 30fps H264 500k"), QStringLiteral("18"),
+                      QStringLiteral("mp4"), 360, 20971520},
+        QualityOption{QStringLiteral("Audio M4A AAC 130k"), QStringLiteral("140"),
+                      QStringLiteral("m4a"), std::nullopt, 5452595},
+        audioOnlyOption()};
     return info;
 }
 
@@ -111,7 +133,9 @@ int main(int argc, char *argv[]) {
         for (const QSize size : {QSize(1280, 800), QSize(600, 900)}) {
             window->resize(size);
             settle();
-            window->grabWindow().save(out + QStringLiteral("/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
+            window->grabWindow().save(
+                out +
+                QStringLiteral("/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
         }
     };
     shoot(QStringLiteral("download-empty"));
@@ -129,7 +153,9 @@ int main(int argc, char *argv[]) {
                 settle();
                 flickable->setProperty("contentY", 820);
                 settle();
-                window->grabWindow().save(out + QStringLiteral("/media-card-%1x%2.png").arg(size.width()).arg(size.height()));
+                window->grabWindow().save(
+                    out +
+                    QStringLiteral("/media-card-%1x%2.png").arg(size.width()).arg(size.height()));
                 flickable->setProperty("contentY", 0);
             }
         }

@@ -39,8 +39,7 @@ HomePage::HomePage(QObject *parent)
         connect(m_engine, &DownloadEngine::jobsPublished, this, &HomePage::onJobs));
     m_subscriptions.append(
         connect(m_engine, &DownloadEngine::historyPublished, this, &HomePage::onHistory));
-    m_subscriptions.append(
-        connect(m_engine, &DownloadEngine::message, this, &HomePage::onMessage));
+    m_subscriptions.append(connect(m_engine, &DownloadEngine::message, this, &HomePage::onMessage));
     runStartup();
     m_progressTicker.setInterval(250);
     connect(&m_progressTicker, &QTimer::timeout, this, &HomePage::smoothProgress);
@@ -92,17 +91,22 @@ void HomePage::setAudioOnly(bool on) {
     emit changed();
 }
 
-QString HomePage::developerName() const { return Settings::developerName(); }
+QString HomePage::developerName() const {
+    return Settings::developerName();
+}
 
-void HomePage::showError(const QString &errorText) { setStatus(friendlyMessage(errorText)); }
+void HomePage::showError(const QString &errorText) {
+    setStatus(friendlyMessage(errorText));
+}
 
 void HomePage::onJobs(const JobList &jobs) {
     // Most lists differ from the last one only in one job's fields: then every id already has
     // its progress entry and none has to go.
-    const bool sameIds =
-        jobs.size() == m_jobProgress.size() &&
-        std::equal(jobs.begin(), jobs.end(), m_jobProgress.begin(),
-                   [](const DownloadJob &job, const JobProgress &known) { return job.id == known.id; });
+    const bool sameIds = jobs.size() == m_jobProgress.size() &&
+                         std::equal(jobs.begin(), jobs.end(), m_jobProgress.begin(),
+                                    [](const DownloadJob &job, const JobProgress &known) {
+                                        return job.id == known.id;
+                                    });
     if (sameIds) {
         for (qsizetype i = 0; i < jobs.size(); ++i)
             m_jobProgress[i].progress = jobs.at(i).progress;
@@ -133,7 +137,9 @@ void HomePage::onHistory(const HistoryList &history) {
     emit historyChanged();
 }
 
-void HomePage::onMessage(const QString &text) { setStatus(friendlyMessage(text)); }
+void HomePage::onMessage(const QString &text) {
+    setStatus(friendlyMessage(text));
+}
 
 void HomePage::smoothProgress() {
     if (m_jobProgress.isEmpty())
@@ -262,8 +268,8 @@ QCoro::Task<> HomePage::analyseFirstLink() {
             m_selectedQuality = info.options.isEmpty()
                                     ? std::nullopt
                                     : std::optional<QualityOption>(info.options.first());
-            m_statusText = QString::number(info.options.size()) +
-                           QStringLiteral(" quality choices ready");
+            m_statusText =
+                QString::number(info.options.size()) + QStringLiteral(" quality choices ready");
             if (extractLinks(m_linkText).size() == 1 && !info.url.isEmpty())
                 setLinkText(info.url);
             emit mediaChanged();
@@ -282,8 +288,8 @@ QCoro::Task<> HomePage::analyseFirstLink() {
 
 void HomePage::showMedia(const MediaInfo &info) {
     m_mediaInfo = info;
-    m_selectedQuality = info.options.isEmpty() ? std::nullopt
-                                               : std::optional<QualityOption>(info.options.first());
+    m_selectedQuality =
+        info.options.isEmpty() ? std::nullopt : std::optional<QualityOption>(info.options.first());
     emit mediaChanged();
 }
 
@@ -310,9 +316,9 @@ QCoro::Task<> HomePage::queueDownloads() {
         } else if (!downloadsAllowed(links)) {
             setStatus(kRefusal);
         } else {
-            const QString selector =
-                m_audioOnly ? kAudioSelector
-                            : (m_selectedQuality ? m_selectedQuality->selector : kVideoDefaultSelector);
+            const QString selector = m_audioOnly ? kAudioSelector
+                                                 : (m_selectedQuality ? m_selectedQuality->selector
+                                                                      : kVideoDefaultSelector);
             if (links.size() == 1 && m_mediaInfo && !m_mediaInfo->url.isEmpty())
                 links = QStringList{m_mediaInfo->url};
             if (!downloadsAllowed(links)) {
@@ -435,10 +441,16 @@ QString HomePage::contactUrl() const {
     return url.toString(QUrl::FullyEncoded);
 }
 
-bool HomePage::openOutside(const QUrl &url) { return QDesktopServices::openUrl(url); }
+bool HomePage::openOutside(const QUrl &url) {
+    return QDesktopServices::openUrl(url);
+}
 
-void HomePage::analyse() { analyseFirstLink(); }
-void HomePage::downloadSelected() { queueDownloads(); }
+void HomePage::analyse() {
+    analyseFirstLink();
+}
+void HomePage::downloadSelected() {
+    queueDownloads();
+}
 
 void HomePage::downloadQuality(int index) {
     if (!m_mediaInfo || index < 0 || index >= m_mediaInfo->options.size())
@@ -446,8 +458,12 @@ void HomePage::downloadQuality(int index) {
     downloadWithOption(m_mediaInfo->options.at(index));
 }
 
-void HomePage::startUpdateEngine() { updateEngine(); }
-void HomePage::retry(const QString &jobId) { retryJob(jobId); }
+void HomePage::startUpdateEngine() {
+    updateEngine();
+}
+void HomePage::retry(const QString &jobId) {
+    retryJob(jobId);
+}
 
 void HomePage::openEntry(int row) {
     if (row >= 0 && row < m_historyModel->rowCount())
@@ -459,9 +475,13 @@ void HomePage::deleteEntry(int row) {
         deleteHistoryEntry(m_historyModel->entryAt(row).jobId);
 }
 
-void HomePage::saveBridgeSettings() { saveBridge(); }
+void HomePage::saveBridgeSettings() {
+    saveBridge();
+}
 
-void HomePage::chooseFolder() { setStatus(QStringLiteral("Download folder picker is Android only")); }
+void HomePage::chooseFolder() {
+    setStatus(QStringLiteral("Download folder picker is Android only"));
+}
 
 void HomePage::openPrivacyPolicy() {
     if (!openOutside(QUrl(Settings::privacyPolicyUrl())))
@@ -473,7 +493,9 @@ void HomePage::contactDeveloper() {
         setStatus(QStringLiteral("Could not open Telegram contact link."));
 }
 
-void HomePage::openSiteLogin() { setStatus(QStringLiteral("Site Login is not ready yet.")); }
+void HomePage::openSiteLogin() {
+    setStatus(QStringLiteral("Site Login is not ready yet."));
+}
 
 void HomePage::saveThumbnail() {
     setStatus(QStringLiteral("Saving thumbnails is not ready yet."));

@@ -24,8 +24,8 @@ class HomePage : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString linkText READ linkText WRITE setLinkText NOTIFY linkTextChanged)
-    Q_PROPERTY(QString bridgeUrlText READ bridgeUrlText WRITE setBridgeUrlText NOTIFY
-                   bridgeUrlTextChanged)
+    Q_PROPERTY(
+        QString bridgeUrlText READ bridgeUrlText WRITE setBridgeUrlText NOTIFY bridgeUrlTextChanged)
     Q_PROPERTY(int pageIndex READ pageIndex WRITE setPageIndex NOTIFY changed)
     Q_PROPERTY(bool engineReady READ engineReady NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)

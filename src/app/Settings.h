@@ -33,7 +33,9 @@ struct CloudOptions {
     QString storageBucket;
     QString measurementId;
     // A cloud project exists only when the options that identify it are all set.
-    bool isConfigured() const { return !apiKey.isEmpty() && !projectId.isEmpty() && !appId.isEmpty(); }
+    bool isConfigured() const {
+        return !apiKey.isEmpty() && !projectId.isEmpty() && !appId.isEmpty();
+    }
 };
 CloudOptions cloudOptions();
 

@@ -15,6 +15,8 @@ QCoro::Task<> start(Settings::CloudOptions options) {
     co_return;
 }
 
-bool isInitialised() { return initialised; }
+bool isInitialised() {
+    return initialised;
+}
 
 } // namespace CloudProject

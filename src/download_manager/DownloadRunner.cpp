@@ -151,8 +151,8 @@ bool DownloadEngine::handleAttemptLine(const QString &jobId, const QString &rawL
 }
 
 QStringList DownloadEngine::downloadArguments(const std::optional<QString> &browser,
-                                             const QString &selector, const QString &url,
-                                             const QString &downloadsDir) {
+                                              const QString &selector, const QString &url,
+                                              const QString &downloadsDir) {
     QStringList arguments{QStringLiteral("--newline"),
                           QStringLiteral("--no-playlist"),
                           QStringLiteral("--geo-bypass"),
@@ -185,16 +185,16 @@ QStringList DownloadEngine::downloadArguments(const std::optional<QString> &brow
               << QStringLiteral("--print") << QStringLiteral("after_move:filepath")
               << QStringLiteral("--print") << QStringLiteral("after_move:%(title)s")
               << QStringLiteral("--print") << QStringLiteral("after_move:%(thumbnail)s")
-              << QStringLiteral("-f") << selector
+              << QStringLiteral("-f")
+              << selector
               // "--" keeps a link that starts with "-" from being read as an option.
               << QStringLiteral("--") << url;
 
     return arguments;
 }
 
-QCoro::Task<AttemptResult> DownloadEngine::runAttempt(std::optional<QString> browser,
-                                                      QString jobId, QString selector,
-                                                      QString url) {
+QCoro::Task<AttemptResult> DownloadEngine::runAttempt(std::optional<QString> browser, QString jobId,
+                                                      QString selector, QString url) {
     OperationScope scope(this);
     const Instant startedAt = Instant::now();
     const QStringList arguments = downloadArguments(browser, selector, url, downloadsDir());
@@ -266,8 +266,9 @@ QCoro::Task<AttemptResult> DownloadEngine::runAttemptSequence(QString jobId, QSt
         if (pass > 1) {
             JobChanges reset;
             reset.progress = 0.0;
-            updateJob(jobId, QStringLiteral("Auto retry ") + QString::number(pass) +
-                                 QStringLiteral("/3..."),
+            updateJob(jobId,
+                      QStringLiteral("Auto retry ") + QString::number(pass) +
+                          QStringLiteral("/3..."),
                       reset);
         }
         for (const BrowserChoice &browser : browserSessions()) {

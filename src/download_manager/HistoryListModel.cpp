@@ -47,8 +47,9 @@ void HistoryListModel::applySnapshot(const HistoryList &history) {
             continue;
         }
         const bool rowStillListed =
-            i < m_rows.size() && std::any_of(history.begin() + i + 1, history.end(),
-                                             [&](const HistoryEntry &e) { return e == m_rows.at(i); });
+            i < m_rows.size() &&
+            std::any_of(history.begin() + i + 1, history.end(),
+                        [&](const HistoryEntry &e) { return e == m_rows.at(i); });
         if (i < m_rows.size() && !rowStillListed) {
             beginRemoveRows({}, static_cast<int>(i), static_cast<int>(i));
             m_rows.removeAt(i);

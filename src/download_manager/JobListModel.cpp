@@ -18,8 +18,12 @@ int JobListModel::rowCount(const QModelIndex &parent) const {
 }
 
 QHash<int, QByteArray> JobListModel::roleNames() const {
-    return {{JobIdRole, "jobId"},     {StateRole, "state"},   {TitleRole, "title"},
-            {MessageRole, "message"}, {FailedRole, "failed"}, {FractionRole, "fraction"},
+    return {{JobIdRole, "jobId"},
+            {StateRole, "state"},
+            {TitleRole, "title"},
+            {MessageRole, "message"},
+            {FailedRole, "failed"},
+            {FractionRole, "fraction"},
             {PercentTextRole, "percentText"}};
 }
 

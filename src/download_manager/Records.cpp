@@ -30,16 +30,14 @@ void writeOptional(JsonWriter &out, const std::optional<QString> &value) {
 
 Instant Instant::now() {
     using namespace std::chrono;
-    const auto micros =
-        duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    const auto micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
     return Instant{micros, false};
 }
 
 QString Instant::toIsoString() const {
     const qint64 millis = floorDiv(microsSinceEpoch, 1000);
     const qint64 micros = microsSinceEpoch - millis * 1000;
-    const QDateTime dt =
-        QDateTime::fromMSecsSinceEpoch(millis, utc ? Qt::UTC : Qt::LocalTime);
+    const QDateTime dt = QDateTime::fromMSecsSinceEpoch(millis, utc ? Qt::UTC : Qt::LocalTime);
     QString text = dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     if (micros != 0)
         text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));

@@ -38,8 +38,7 @@ QList<QJsonObject> formatsOf(const QJsonObject &json) {
     return formats;
 }
 
-QString pickClosestTo360(const QList<QJsonObject> &formats, bool allowPlaylists,
-                         bool needVideo) {
+QString pickClosestTo360(const QList<QJsonObject> &formats, bool allowPlaylists, bool needVideo) {
     struct Candidate {
         qint64 distance;
         QString url;
@@ -59,8 +58,9 @@ QString pickClosestTo360(const QList<QJsonObject> &formats, bool allowPlaylists,
             continue;
         candidates.append(Candidate{std::abs(height - 360), url});
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.distance < b.distance; });
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const Candidate &a, const Candidate &b) { return a.distance < b.distance; });
     return candidates.isEmpty() ? QString() : candidates.first().url;
 }
 

@@ -17,10 +17,10 @@ QStringList cookieArgs(const BrowserChoice &choice) {
 }
 
 bool isAccessError(const QString &text) {
-    static const char16_t *words[] = {
-        u"login",   u"sign in",      u"signin",     u"account",   u"cookie",
-        u"private", u"members-only", u"subscriber", u"forbidden", u"unauthorized",
-        u"http error 401", u"http error 403"};
+    static const char16_t *words[] = {u"login",        u"sign in",        u"signin",
+                                      u"account",      u"cookie",         u"private",
+                                      u"members-only", u"subscriber",     u"forbidden",
+                                      u"unauthorized", u"http error 401", u"http error 403"};
     const QString lowered = text.toLower();
     for (const char16_t *word : words) {
         if (lowered.contains(QStringView(word)))

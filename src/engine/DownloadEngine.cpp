@@ -69,13 +69,21 @@ DownloadEngine::DownloadEngine(QObject *parent)
 
 DownloadEngine::~DownloadEngine() = default;
 
-QString DownloadEngine::supportDir() const { return requirePath(m_supportDir, "supportDir"); }
-QString DownloadEngine::binDir() const { return requirePath(m_binDir, "binDir"); }
+QString DownloadEngine::supportDir() const {
+    return requirePath(m_supportDir, "supportDir");
+}
+QString DownloadEngine::binDir() const {
+    return requirePath(m_binDir, "binDir");
+}
 QString DownloadEngine::downloadsDir() const {
     return requirePath(m_downloadsDir, "downloadsDir");
 }
-QString DownloadEngine::historyFile() const { return requirePath(m_historyFile, "historyFile"); }
-QString DownloadEngine::engineFile() const { return requirePath(m_engineFile, "engineFile"); }
+QString DownloadEngine::historyFile() const {
+    return requirePath(m_historyFile, "historyFile");
+}
+QString DownloadEngine::engineFile() const {
+    return requirePath(m_engineFile, "engineFile");
+}
 
 QCoro::Task<> DownloadEngine::initialize() {
     OperationScope scope(this);
@@ -284,8 +292,8 @@ QCoro::Task<> DownloadEngine::downloadEngineProgram() {
     // either the old or the new program, whole.
     if (std::rename(QFile::encodeName(temporary).constData(),
                     QFile::encodeName(target).constData()) != 0)
-        throw Failure(QString::fromLocal8Bit(std::strerror(errno)) +
-                          QStringLiteral(", path = '") + target + u'\'',
+        throw Failure(QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(", path = '") +
+                          target + u'\'',
                       QStringLiteral("FileSystemException"));
     try {
         const QStringList chmodArguments{QStringLiteral("+x"), target};

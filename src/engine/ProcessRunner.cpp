@@ -45,8 +45,8 @@ struct StartedAwaiter {
             outcome = ok;
             handle.resume();
         };
-        started = QObject::connect(process, &QProcess::started, process,
-                                   [finish] { finish(true); });
+        started =
+            QObject::connect(process, &QProcess::started, process, [finish] { finish(true); });
         failed = QObject::connect(process, &QProcess::errorOccurred, process,
                                   [finish](QProcess::ProcessError error) {
                                       if (error == QProcess::FailedToStart)
@@ -137,7 +137,8 @@ public:
                 --m_open;
         }
         if (m_open == 0)
-            QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { finish(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -157,9 +158,8 @@ ChannelLines::ChannelLines(QProcess *process, QProcess::ProcessChannel channel, 
     , m_channel(channel) {
     if (!process)
         return;
-    const auto signal = channel == QProcess::StandardOutput
-                            ? &QProcess::readyReadStandardOutput
-                            : &QProcess::readyReadStandardError;
+    const auto signal = channel == QProcess::StandardOutput ? &QProcess::readyReadStandardOutput
+                                                            : &QProcess::readyReadStandardError;
     connect(process, signal, this, &ChannelLines::readAvailable);
     connect(process, &QProcess::finished, this, [this] {
         readAvailable();
@@ -167,7 +167,12 @@ ChannelLines::ChannelLines(QProcess *process, QProcess::ProcessChannel channel, 
     });
     if (process->state() == QProcess::NotRunning)
         QMetaObject::invokeMethod(
-            this, [this] { readAvailable(); close(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                readAvailable();
+                close();
+            },
+            Qt::QueuedConnection);
 }
 
 void ChannelLines::readAvailable() {

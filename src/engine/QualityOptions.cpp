@@ -156,8 +156,8 @@ std::optional<QJsonObject> bestMergeAudio(const QList<QJsonObject> &formats) {
         if (!isAudioOnlyFormat(format))
             continue;
         const QString ext = lower(format, u"ext");
-        const double score = FormatFields::bitrate(format) +
-                             ((ext == u"m4a" || ext == u"mp4") ? 100000.0 : 0.0);
+        const double score =
+            FormatFields::bitrate(format) + ((ext == u"m4a" || ext == u"mp4") ? 100000.0 : 0.0);
         if (!best || score > bestScore) {
             best = format;
             bestScore = score;
@@ -181,7 +181,7 @@ QString codecLabel(const std::optional<QString> &codec) {
     if (c.isEmpty() || c == kNone)
         return {};
     static const std::pair<const char16_t *, const char16_t *> prefixes[] = {
-        {u"av01", u"AV1"},  {u"vp9", u"VP9"},  {u"vp8", u"VP8"},   {u"avc1", u"H264"},
+        {u"av01", u"AV1"},  {u"vp9", u"VP9"},   {u"vp8", u"VP8"},   {u"avc1", u"H264"},
         {u"h264", u"H264"}, {u"hvc1", u"H265"}, {u"hev1", u"H265"}, {u"h265", u"H265"},
         {u"mp4a", u"AAC"},  {u"aac", u"AAC"},   {u"opus", u"OPUS"},
     };
@@ -249,15 +249,10 @@ QList<QualityOption> buildQualityOptions(const QList<QJsonObject> &formats) {
         if (id.isEmpty() || height < 1)
             continue;
         auto raw = [&format](QStringView key) { return JsonText::text(format.value(key)); };
-        const QString key = QStringList{id,
-                                        raw(u"width"),
-                                        QString::number(height),
-                                        raw(u"ext"),
-                                        raw(u"fps"),
-                                        raw(u"tbr"),
-                                        raw(u"vcodec"),
-                                        raw(u"acodec")}
-                                .join(u'|');
+        const QString key =
+            QStringList{id,          raw(u"width"), QString::number(height), raw(u"ext"),
+                        raw(u"fps"), raw(u"tbr"),   raw(u"vcodec"),          raw(u"acodec")}
+                .join(u'|');
         if (seen.contains(key))
             continue;
         seen.insert(key);

@@ -14,8 +14,20 @@ namespace {
 // White space as ECMAScript's \s understands it.
 bool isSpace(char16_t c) {
     switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
@@ -31,9 +43,13 @@ bool isAsciiAlnum(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
-bool isLabelChar(char16_t c) { return isAsciiAlnum(c) || c == u'-'; }
+bool isLabelChar(char16_t c) {
+    return isAsciiAlnum(c) || c == u'-';
+}
 
-char16_t lowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+char16_t lowerAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
 
 bool startsWithNoCase(QStringView text, qsizetype at, qsizetype end, std::u16string_view prefix) {
     if (end - at < static_cast<qsizetype>(prefix.size()))
@@ -65,8 +81,17 @@ bool isListedEnding(QStringView word) {
 // Characters allowed right after an ending (besides the end of the run).
 bool isEndingBoundary(char16_t c) {
     switch (c) {
-    case u'/': case u'?': case u'#': case u':': case u'.': case u',': case u';': case u'!':
-    case u')': case u'}': case u']':
+    case u'/':
+    case u'?':
+    case u'#':
+    case u':':
+    case u'.':
+    case u',':
+    case u';':
+    case u'!':
+    case u')':
+    case u'}':
+    case u']':
         return true;
     default:
         return false;
@@ -217,9 +242,9 @@ std::optional<QString> normaliseLink(const QString &candidate) {
     bool hasScheme = false;
     if (!text.isEmpty() && isSchemeStart(text.at(0))) {
         k = 1;
-        while (k < text.size() && (isSchemeStart(text.at(k)) ||
-                                   (text.at(k) >= u'0' && text.at(k) <= u'9') ||
-                                   text.at(k) == u'+' || text.at(k) == u'.' || text.at(k) == u'-'))
+        while (k < text.size() &&
+               (isSchemeStart(text.at(k)) || (text.at(k) >= u'0' && text.at(k) <= u'9') ||
+                text.at(k) == u'+' || text.at(k) == u'.' || text.at(k) == u'-'))
             ++k;
         hasScheme = QStringView(text).mid(k, 3) == u"://";
     }

@@ -109,9 +109,9 @@ QCoro::Task<QStringList> expandShortLinks(QString text, ShortLinkLimits limits) 
 }
 
 bool isFamilyLink(const QString &text) {
-    static const char16_t *words[] = {u"youtube",          u"google",   u"googlevideo",
-                                      u"ytimg",            u"youtube-nocookie",
-                                      u"gstatic",          u"googleapis", u"googleusercontent"};
+    static const char16_t *words[] = {u"youtube",    u"google",           u"googlevideo",
+                                      u"ytimg",      u"youtube-nocookie", u"gstatic",
+                                      u"googleapis", u"googleusercontent"};
     const QUrl url(text.trimmed());
     const QString host = url.isValid() ? url.host().toLower() : QString();
     if (host.isEmpty())

@@ -22,8 +22,9 @@ QStringList *followStatus(HomePage &page) {
 }
 
 DownloadJob job(const QString &id, double progress) {
-    return DownloadJob{id, QStringLiteral("running"), QStringLiteral("u"), QStringLiteral("t"),
-                       QString(), progress, QStringLiteral("s"), std::nullopt, std::nullopt};
+    return DownloadJob{
+        id,       QStringLiteral("running"), QStringLiteral("u"), QStringLiteral("t"), QString(),
+        progress, QStringLiteral("s"),       std::nullopt,        std::nullopt};
 }
 
 } // namespace
@@ -53,8 +54,8 @@ private slots:
         QStringList *seen = followStatus(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
         QVERIFY(page.engineReady());
-        QCOMPARE(*seen, (QStringList{"Updating engine...", "Engine updated",
-                                     "Local engine ready", "Engine activated"}));
+        QCOMPARE(*seen, (QStringList{"Updating engine...", "Engine updated", "Local engine ready",
+                                     "Engine activated"}));
     }
 
     void laterStartActivatesBeforeTheBackgroundUpdateEnds() {
@@ -174,7 +175,8 @@ private slots:
         TempHome home;
         ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/x");
         HomePage page;
-        emit page.engine()->jobsPublished({job(QStringLiteral("a"), 0.3), job(QStringLiteral("b"), 0.6)});
+        emit page.engine()->jobsPublished(
+            {job(QStringLiteral("a"), 0.3), job(QStringLiteral("b"), 0.6)});
         emit page.engine()->jobsPublished({job(QStringLiteral("b"), 0.6)});
         QCOMPARE(page.shownProgress().keys(), QList<QString>{QStringLiteral("b")});
         emit page.engine()->jobsPublished({});

@@ -7,9 +7,9 @@ const QString kSiteAccess = QStringLiteral(
     "This link needs site access. Sign in with Chrome, Edge, Firefox, Brave, or Safari, "
     "open/play the video once, then try again. The desktop engine will reuse that browser "
     "session automatically.");
-const QString kRegion = QStringLiteral(
-    "This video is region restricted. Open the link in Site Login with the required "
-    "account/region, then try again.");
+const QString kRegion =
+    QStringLiteral("This video is region restricted. Open the link in Site Login with the required "
+                   "account/region, then try again.");
 const QString kUnsupported = QStringLiteral(
     "This link is not directly supported. If it is a private/login page, use Menu > Site Login "
     "first; otherwise try the direct video/HLS link.");
@@ -29,8 +29,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addRow("empty") << QString() << QString();
         QTest::addRow("white space only") << QStringLiteral("  \n\t ") << QString();
-        QTest::addRow("age sign-in") << QStringLiteral(
-            "ERROR: [youtube] abc: Sign in to confirm your age. This video may be inappropriate")
+        QTest::addRow("age sign-in") << QStringLiteral("ERROR: [youtube] abc: Sign in to confirm "
+                                                       "your age. This video may be inappropriate")
                                      << kSiteAccess;
         QTest::addRow("cookies") << QStringLiteral("ERROR: use --cookies for authentication")
                                  << kSiteAccess;
@@ -76,10 +76,10 @@ private slots:
             << QStringLiteral("PlatformException(channel-error, Unable to establish, null)")
             << QStringLiteral("Unable to establish");
         QTest::addRow("empty") << QString() << QStringLiteral("Starting app...");
-        QTest::addRow("leading comma") << QStringLiteral(", anything") << QStringLiteral("Starting app...");
-        QTest::addRow("plain text trimmed")
-            << QStringLiteral("  Exception: no media backend  ")
-            << QStringLiteral("Exception: no media backend");
+        QTest::addRow("leading comma")
+            << QStringLiteral(", anything") << QStringLiteral("Starting app...");
+        QTest::addRow("plain text trimmed") << QStringLiteral("  Exception: no media backend  ")
+                                            << QStringLiteral("Exception: no media backend");
     }
     void cleanStartupError() {
         QFETCH(QString, input);

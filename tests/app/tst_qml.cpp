@@ -16,9 +16,16 @@ Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 namespace {
 
 DownloadJob job(int n, const QString &state) {
-    return DownloadJob{QString::number(n), state, QStringLiteral("u"), QStringLiteral("Job ") + QString::number(n),
-                       QString(), 0.25, QStringLiteral("working"), std::nullopt,
-                       state == u"failed" ? std::optional<QString>(QStringLiteral("boom")) : std::nullopt};
+    return DownloadJob{QString::number(n),
+                       state,
+                       QStringLiteral("u"),
+                       QStringLiteral("Job ") + QString::number(n),
+                       QString(),
+                       0.25,
+                       QStringLiteral("working"),
+                       std::nullopt,
+                       state == u"failed" ? std::optional<QString>(QStringLiteral("boom"))
+                                          : std::nullopt};
 }
 
 } // namespace
@@ -68,9 +75,11 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(!page->busy());
         QVERIFY(page->engineReady());
-        QCOMPARE(item("statusText")->property("text").toString(), QStringLiteral("Engine activated"));
+        QCOMPARE(item("statusText")->property("text").toString(),
+                 QStringLiteral("Engine activated"));
         QCOMPARE(item("chipLabel")->property("text").toString(), QStringLiteral("Ready"));
-        QCOMPARE(item("engineLine")->property("text").toString(), QStringLiteral("Engine activated"));
+        QCOMPARE(item("engineLine")->property("text").toString(),
+                 QStringLiteral("Engine activated"));
     }
 
     void headerBreaksBelow620() {

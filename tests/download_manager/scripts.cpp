@@ -13,7 +13,8 @@ echo "https://img.example/t.jpg"
 exit 0)";
 
 // The first call prints a line and falls silent until it is terminated.
-extern const QByteArray kStallOnce = R"(if [ "$calls" -eq 1 ]; then trap 'echo killed >> "$here/stall.log"; exit 143' TERM; echo working; sleep 30 & wait; fi
+extern const QByteArray kStallOnce =
+    R"(if [ "$calls" -eq 1 ]; then trap 'echo killed >> "$here/stall.log"; exit 143' TERM; echo working; sleep 30 & wait; fi
 )";
 
 // Writes a fresh finished file, an unfinished one and an old one, and prints a path that does

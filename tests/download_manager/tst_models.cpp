@@ -7,13 +7,22 @@
 
 namespace {
 
-DownloadJob job(const QString &id, double progress = 0, const QString &state = QStringLiteral("running")) {
-    return DownloadJob{id, state, QStringLiteral("u"), QStringLiteral("Preparing..."), QString(), progress,
-                       QStringLiteral("Starting engine..."), std::nullopt, std::nullopt};
+DownloadJob job(const QString &id, double progress = 0,
+                const QString &state = QStringLiteral("running")) {
+    return DownloadJob{id,
+                       state,
+                       QStringLiteral("u"),
+                       QStringLiteral("Preparing..."),
+                       QString(),
+                       progress,
+                       QStringLiteral("Starting engine..."),
+                       std::nullopt,
+                       std::nullopt};
 }
 
 HistoryEntry entry(const QString &id, qint64 size = 0) {
-    return HistoryEntry{id, QStringLiteral("T") + id, QString(), QStringLiteral("/f/") + id, size, Instant{1, false}};
+    return HistoryEntry{id,   QStringLiteral("T") + id, QString(), QStringLiteral("/f/") + id,
+                        size, Instant{1, false}};
 }
 
 QStringList ids(const QAbstractItemModel &model) {
@@ -30,7 +39,8 @@ class TestModels : public QObject {
 private slots:
     void jobSnapshotsBecomeSmallRowChanges() {
         JobListModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
@@ -58,12 +68,14 @@ private slots:
         changed.clear();
         model.applyShownProgress({{QStringLiteral("a"), 0.3}});
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(model.index(1).data(JobListModel::PercentTextRole).toString(), QStringLiteral("30%"));
+        QCOMPARE(model.index(1).data(JobListModel::PercentTextRole).toString(),
+                 QStringLiteral("30%"));
     }
 
     void jobRowsStopAtEight() {
         JobListModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         JobList jobs;
         for (int i = 0; i < 10; ++i)
             jobs << job(QString::number(i));
@@ -83,9 +95,14 @@ private slots:
         DownloadJob running = job("r");
         running.status = QStringLiteral("[download] 10% of 403.00MiB");
         model.applySnapshot({failed, silent, running}, {});
-        QCOMPARE(model.index(0).data(JobListModel::MessageRole).toString(), QStringLiteral("ERROR: HTTP Error 403: Forbidden"));
-        QCOMPARE(model.index(1).data(JobListModel::MessageRole).toString(), QStringLiteral("Failed"));
-        QVERIFY(model.index(2).data(JobListModel::MessageRole).toString().startsWith(QStringLiteral("The site blocked access.")));
+        QCOMPARE(model.index(0).data(JobListModel::MessageRole).toString(),
+                 QStringLiteral("ERROR: HTTP Error 403: Forbidden"));
+        QCOMPARE(model.index(1).data(JobListModel::MessageRole).toString(),
+                 QStringLiteral("Failed"));
+        QVERIFY(model.index(2)
+                    .data(JobListModel::MessageRole)
+                    .toString()
+                    .startsWith(QStringLiteral("The site blocked access.")));
         QVERIFY(model.index(0).data(JobListModel::FailedRole).toBool());
     }
 
@@ -106,7 +123,8 @@ private slots:
 
     void historySnapshotsInsertAtTopAndRemoveAnywhere() {
         HistoryListModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         model.applySnapshot({entry("2", 1536), entry("1")});
@@ -116,7 +134,8 @@ private slots:
         QCOMPARE(removed.size(), 1);
         QCOMPARE(model.rowCount(), 2);
         model.applySnapshot({entry("2", 1536)});
-        QCOMPARE(model.index(0).data(HistoryListModel::SizeTextRole).toString(), QStringLiteral("1.5 KB"));
+        QCOMPARE(model.index(0).data(HistoryListModel::SizeTextRole).toString(),
+                 QStringLiteral("1.5 KB"));
         model.applySnapshot({});
         QCOMPARE(model.rowCount(), 0);
     }

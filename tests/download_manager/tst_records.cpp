@@ -1,5 +1,5 @@
-#include "download_manager/Records.h"
 #include "app/Failure.h"
+#include "download_manager/Records.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -10,8 +10,11 @@ class TestRecords : public QObject {
     Q_OBJECT
 private slots:
     void historyEntryJsonIsOrderedCompactAndUnescaped() {
-        const HistoryEntry entry{QStringLiteral("17"), QStringLiteral("Café \"live\" \\ ü\n"),
-                                 QString(), QStringLiteral("/d/a.mp4"), 1234,
+        const HistoryEntry entry{QStringLiteral("17"),
+                                 QStringLiteral("Café \"live\" \\ ü\n"),
+                                 QString(),
+                                 QStringLiteral("/d/a.mp4"),
+                                 1234,
                                  *Instant::parseIso(QStringLiteral("2024-05-01T14:03:09.512"))};
         QCOMPARE(entry.toJson(),
                  QByteArray("{\"jobId\":\"17\",\"title\":\"Caf\xc3\xa9 \\\"live\\\" \\\\ "
@@ -26,8 +29,8 @@ private slots:
                                       << QStringLiteral("2024-05-01T14:03:09.512");
         QTest::addRow("microseconds") << QStringLiteral("2024-05-01T14:03:09.512731")
                                       << QStringLiteral("2024-05-01T14:03:09.512731");
-        QTest::addRow("no fraction") << QStringLiteral("2024-05-01T14:03:09")
-                                     << QStringLiteral("2024-05-01T14:03:09.000");
+        QTest::addRow("no fraction")
+            << QStringLiteral("2024-05-01T14:03:09") << QStringLiteral("2024-05-01T14:03:09.000");
         QTest::addRow("utc") << QStringLiteral("2024-05-01T14:03:09.5Z")
                              << QStringLiteral("2024-05-01T14:03:09.500Z");
         QTest::addRow("offset to utc") << QStringLiteral("2024-05-01T16:03:09.000001+02:00")
@@ -45,9 +48,10 @@ private slots:
 
     void fromJsonFallbacks() {
         const auto before = Instant::now().microsSinceEpoch;
-        const QJsonObject snake = QJsonDocument::fromJson(
-            R"({"job_id":5,"output_file":"/x.mp4","completed_at":"2023-01-02T03:04:05.006","filesize":1234.0})")
-                                      .object();
+        const QJsonObject snake =
+            QJsonDocument::fromJson(
+                R"({"job_id":5,"output_file":"/x.mp4","completed_at":"2023-01-02T03:04:05.006","filesize":1234.0})")
+                .object();
         const HistoryEntry entry = HistoryEntry::fromJson(snake);
         QCOMPARE(entry.jobId, QStringLiteral("5"));
         QCOMPARE(entry.title, QStringLiteral("Untitled"));
@@ -96,16 +100,20 @@ private slots:
     }
 
     void withChangesKeepsWhatIsNotGiven() {
-        const DownloadJob job{QStringLiteral("1"), QStringLiteral("running"), QStringLiteral("u"),
-                              QStringLiteral("Preparing..."), QString(), 0.4,
-                              QStringLiteral("s"), std::nullopt, std::nullopt};
+        const DownloadJob job{QStringLiteral("1"), QStringLiteral("running"),
+                              QStringLiteral("u"), QStringLiteral("Preparing..."),
+                              QString(),           0.4,
+                              QStringLiteral("s"), std::nullopt,
+                              std::nullopt};
         const DownloadJob changed = job.withChanges(QStringLiteral("new"), {});
         QCOMPARE(changed.status, QStringLiteral("new"));
         QCOMPARE(changed.progress, 0.4);
         QCOMPARE(changed.state, job.state);
-        QCOMPARE(job.toJson(),
-                 QByteArray(R"({"id":"1","state":"running","url":"u","title":"Preparing...",)"
-                            R"("thumbnail":"","progress":0.4,"status":"s","outputFile":null,"error":null})"));
+        QCOMPARE(
+            job.toJson(),
+            QByteArray(
+                R"({"id":"1","state":"running","url":"u","title":"Preparing...",)"
+                R"("thumbnail":"","progress":0.4,"status":"s","outputFile":null,"error":null})"));
     }
 };
 

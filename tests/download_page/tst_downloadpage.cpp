@@ -46,7 +46,9 @@ struct PageSetup {
         }
         return calls;
     }
-    static QString selectorOf(const QStringList &call) { return call.value(call.indexOf(QStringLiteral("-f")) + 1); }
+    static QString selectorOf(const QStringList &call) {
+        return call.value(call.indexOf(QStringLiteral("-f")) + 1);
+    }
 };
 
 } // namespace
@@ -60,14 +62,16 @@ private slots:
         QCOMPARE(setup.page->statusText(), QStringLiteral("Paste a link first"));
         await(setup.page->queueDownloads());
         QCOMPARE(setup.page->statusText(), QStringLiteral("Paste one or more links first"));
-        QCOMPARE(setup.statuses, (QStringList{"Paste a link first", "Paste one or more links first"}));
+        QCOMPARE(setup.statuses,
+                 (QStringList{"Paste a link first", "Paste one or more links first"}));
         QVERIFY(!setup.page->analysing());
         QVERIFY(!setup.page->queueing());
     }
 
     void analysisOfTheOnlyLinkFillsTheCardAndTheBox() {
         PageSetup setup;
-        setup.page->setLinkText(QStringLiteral("look: https://page.example.com/watch?v=1&feature=share"));
+        setup.page->setLinkText(
+            QStringLiteral("look: https://page.example.com/watch?v=1&feature=share"));
         auto analysis = setup.page->analyseFirstLink();
         QVERIFY(setup.page->analysing());
         QVERIFY(!setup.page->analyzeEnabled());
@@ -81,13 +85,15 @@ private slots:
         QCOMPARE(setup.page->selectedQualityIndex(), 0);
         QCOMPARE(setup.page->selectedQuality()->label, QStringLiteral("Best video + audio"));
         QCOMPARE(setup.page->linkText(), QStringLiteral("https://page.example.com/watch"));
-        QCOMPARE(setup.page->qualityRows().at(1).toMap().value(QStringLiteral("subtitle")).toString(),
-                 QStringLiteral("MP4 \u2022 1.5 KB"));
+        QCOMPARE(
+            setup.page->qualityRows().at(1).toMap().value(QStringLiteral("subtitle")).toString(),
+            QStringLiteral("MP4 \u2022 1.5 KB"));
     }
 
     void severalLinksAnalyseTheFirstAndQueueAll() {
         PageSetup setup;
-        const QString text = QStringLiteral("https://a.example.com/1\nhttps://b.example.com/2 https://c.example.com/3");
+        const QString text = QStringLiteral(
+            "https://a.example.com/1\nhttps://b.example.com/2 https://c.example.com/3");
         setup.page->setLinkText(text);
         await(setup.page->analyseFirstLink());
         QCOMPARE(setup.analysedLinks(), QStringList{"https://a.example.com/1"});
@@ -95,7 +101,8 @@ private slots:
 
         setup.statuses.clear();
         await(setup.page->queueDownloads());
-        QCOMPARE(setup.statuses, (QStringList{"Preparing download queue...", "Queued 3 download(s)"}));
+        QCOMPARE(setup.statuses,
+                 (QStringList{"Preparing download queue...", "Queued 3 download(s)"}));
         QCOMPARE(setup.page->jobs().size(), 3);
         QCOMPARE(setup.page->jobs().first().url, QStringLiteral("https://c.example.com/3"));
         QVERIFY(!setup.page->queueing());
@@ -107,7 +114,8 @@ private slots:
         // Nothing analysed yet: the small default.
         await(setup.page->queueDownloads());
         QTRY_COMPARE(setup.downloadCalls().size(), 1);
-        QCOMPARE(PageSetup::selectorOf(setup.downloadCalls().at(0)), QStringLiteral("best[height<=360]/best"));
+        QCOMPARE(PageSetup::selectorOf(setup.downloadCalls().at(0)),
+                 QStringLiteral("best[height<=360]/best"));
 
         // A row's download uses its selector; with "Audio only" on, the audio selector instead,
         // while the row still becomes the selected one.
@@ -116,14 +124,17 @@ private slots:
         QTRY_COMPARE(setup.downloadCalls().size(), 2);
         QCOMPARE(PageSetup::selectorOf(setup.downloadCalls().at(1)), QStringLiteral("18"));
         // One link in the box: the analysed page address is queued, even after an edit.
-        QCOMPARE(setup.downloadCalls().at(1).last(), QStringLiteral("https://page.example.com/watch"));
+        QCOMPARE(setup.downloadCalls().at(1).last(),
+                 QStringLiteral("https://page.example.com/watch"));
         setup.page->setLinkText(QStringLiteral("https://other.example.com/elsewhere"));
         setup.page->setAudioOnly(true);
         await(setup.page->downloadWithOption(setup.page->mediaInfo()->options.at(0)));
         QCOMPARE(setup.page->selectedQualityIndex(), 0);
         QTRY_COMPARE(setup.downloadCalls().size(), 3);
-        QCOMPARE(PageSetup::selectorOf(setup.downloadCalls().at(2)), QStringLiteral("bestaudio/best"));
-        QCOMPARE(setup.downloadCalls().at(2).last(), QStringLiteral("https://page.example.com/watch"));
+        QCOMPARE(PageSetup::selectorOf(setup.downloadCalls().at(2)),
+                 QStringLiteral("bestaudio/best"));
+        QCOMPARE(setup.downloadCalls().at(2).last(),
+                 QStringLiteral("https://page.example.com/watch"));
     }
 
     void downloadWhileAnalysingIsRefused() {
@@ -131,7 +142,8 @@ private slots:
         PageSetup setup;
         setup.page->setLinkText(QStringLiteral("https://a.example.com/1"));
         auto analysis = setup.page->analyseFirstLink();
-        const QualityOption option{QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("mp4"), 360, 0};
+        const QualityOption option{QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("mp4"),
+                                   360, 0};
         await(setup.page->downloadWithOption(option));
         QCOMPARE(setup.page->statusText(), QStringLiteral("Please wait for analysis to finish"));
         QCOMPARE(setup.page->selectedQuality()->label, QStringLiteral("x"));
@@ -143,11 +155,13 @@ private slots:
         PageSetup setup;
         setup.page->setLinkText(QStringLiteral("https://a.example.com/1 https://b.example.com/2"));
         await(setup.page->analyseFirstLink());
-        ScopedEnv error("VIDLARK_TEST_ANALYSIS_ERROR", "ERROR: Unsupported URL: https://a.example.com/1");
+        ScopedEnv error("VIDLARK_TEST_ANALYSIS_ERROR",
+                        "ERROR: Unsupported URL: https://a.example.com/1");
         await(setup.page->analyseFirstLink());
         QCOMPARE(setup.page->statusText(),
-                 QStringLiteral("This link is not directly supported. If it is a private/login page, use "
-                                "Menu > Site Login first; otherwise try the direct video/HLS link."));
+                 QStringLiteral(
+                     "This link is not directly supported. If it is a private/login page, use "
+                     "Menu > Site Login first; otherwise try the direct video/HLS link."));
         QCOMPARE(setup.page->mediaTitle(), QStringLiteral("Clip"));
         QVERIFY(!setup.page->analysing());
     }
@@ -175,7 +189,8 @@ private slots:
         await(setup.page->openHistoryFile(QString()));
         QCOMPARE(setup.page->statusText(), QStringLiteral("Opening with system player"));
         setup.page->chooseFolder();
-        QCOMPARE(setup.page->statusText(), QStringLiteral("Download folder picker is Android only"));
+        QCOMPARE(setup.page->statusText(),
+                 QStringLiteral("Download folder picker is Android only"));
     }
 
     void endToEndWithTheRealEngine() {
@@ -189,7 +204,8 @@ private slots:
         timings.removalDelay = std::chrono::milliseconds(300);
         page.engine()->setTimings(timings);
 
-        page.setLinkText(QStringLiteral("Watch this: ") + MediaServer::instance().plainMp4Url() + QStringLiteral(" !"));
+        page.setLinkText(QStringLiteral("Watch this: ") + MediaServer::instance().plainMp4Url() +
+                         QStringLiteral(" !"));
         await(page.analyseFirstLink());
         QCOMPARE(page.statusText(), QStringLiteral("1 quality choices ready"));
         QCOMPARE(page.linkText(), MediaServer::instance().plainMp4Url());
@@ -202,7 +218,8 @@ private slots:
         const QModelIndex row = page.historyModel()->index(0);
         QCOMPARE(row.data(HistoryListModel::TitleRole).toString(), QStringLiteral("plain"));
         const QString file = row.data(HistoryListModel::OutputFileRole).toString();
-        QCOMPARE(row.data(HistoryListModel::SizeTextRole).toString(), formatSize(QFileInfo(file).size()));
+        QCOMPARE(row.data(HistoryListModel::SizeTextRole).toString(),
+                 formatSize(QFileInfo(file).size()));
         QVERIFY(QFileInfo::exists(file));
 
         await(page.deleteHistoryEntry(page.history().first().jobId));

@@ -80,8 +80,8 @@ private slots:
             << QStringList{"", "chrome", "firefox"}
             << QStringLiteral("Exception: ERROR: unable to connect");
         QTest::addRow("network error twice stops after chrome")
-            << QByteArray(R"(echo 'ERROR: timed out' >&2; exit 1)")
-            << QStringList{"", "chrome"} << QStringLiteral("Exception: ERROR: timed out");
+            << QByteArray(R"(echo 'ERROR: timed out' >&2; exit 1)") << QStringList{"", "chrome"}
+            << QStringLiteral("Exception: ERROR: timed out");
         QTest::addRow("all access errors try all seven")
             << QByteArray("printf '\\033[0;31mERROR:\\033[0m private video\\n' >&2; exit 1")
             << QStringList{"", "chrome", "firefox", "safari", "brave", "vivaldi", "opera"}
@@ -108,10 +108,12 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addRow("not json") << QByteArray("not json") << QStringLiteral("FormatException: ");
         QTest::addRow("not an object") << QByteArray("[1,2]") << QStringLiteral("TypeError: ");
-        QTest::addRow("formats not a list") << QByteArray(R"({"formats":"many"})")
-                                            << QStringLiteral("TypeError: \"formats\" is not a list");
-        QTest::addRow("format not an object") << QByteArray(R"({"formats":[1]})")
-                                              << QStringLiteral("TypeError: a format is not an object");
+        QTest::addRow("formats not a list")
+            << QByteArray(R"({"formats":"many"})")
+            << QStringLiteral("TypeError: \"formats\" is not a list");
+        QTest::addRow("format not an object")
+            << QByteArray(R"({"formats":[1]})")
+            << QStringLiteral("TypeError: a format is not an object");
     }
     void malformedAnswersFailClearly() {
         QFETCH(QByteArray, json);

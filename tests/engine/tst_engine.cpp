@@ -15,11 +15,13 @@ struct StreamLog {
     QStringList events;
     QList<HistoryList> histories;
     void attach(DownloadEngine &engine) {
-        QObject::connect(&engine, &DownloadEngine::message, &engine,
-                         [this](const QString &text) { events << QStringLiteral("message:") + text; });
-        QObject::connect(&engine, &DownloadEngine::jobsPublished, &engine, [this](const JobList &jobs) {
-            events << QStringLiteral("jobs:") + QString::number(jobs.size());
+        QObject::connect(&engine, &DownloadEngine::message, &engine, [this](const QString &text) {
+            events << QStringLiteral("message:") + text;
         });
+        QObject::connect(&engine, &DownloadEngine::jobsPublished, &engine,
+                         [this](const JobList &jobs) {
+                             events << QStringLiteral("jobs:") + QString::number(jobs.size());
+                         });
         QObject::connect(&engine, &DownloadEngine::historyPublished, &engine,
                          [this](const HistoryList &history) {
                              events << QStringLiteral("history:") + QString::number(history.size());
@@ -141,10 +143,12 @@ private slots:
         QDir().mkpath(home.supportDir() + QStringLiteral("/downloads"));
         writeFile(first, "1");
         writeFile(second, "2");
-        writeFile(home.supportDir() + QStringLiteral("/history.json"),
-                  QStringLiteral(R"([{"jobId":"9","outputFile":"%1"},{"jobId":"8"},{"jobId":"9","outputFile":"%2"}])")
-                      .arg(first, second)
-                      .toUtf8());
+        writeFile(
+            home.supportDir() + QStringLiteral("/history.json"),
+            QStringLiteral(
+                R"([{"jobId":"9","outputFile":"%1"},{"jobId":"8"},{"jobId":"9","outputFile":"%2"}])")
+                .arg(first, second)
+                .toUtf8());
         IdleEngine engine;
         await(engine.initialize());
         StreamLog log;

@@ -22,7 +22,8 @@ private slots:
         QStringList texts;
         for (const auto &args : messages)
             texts << args.at(0).toString();
-        QCOMPARE(texts, (QStringList{"Updating engine...", "Engine updated", "Local engine ready"}));
+        QCOMPARE(texts,
+                 (QStringList{"Updating engine...", "Engine updated", "Local engine ready"}));
         const QFileInfo program(engine.engineFile());
         QVERIFY(program.isExecutable());
         QVERIFY(!QFileInfo::exists(engine.engineFile() + QStringLiteral(".download")));
@@ -42,13 +43,15 @@ private slots:
                              << QStringLiteral("Exception: Engine update failed (404)");
         QTest::addRow("503") << ReleaseServer::Mode::Unavailable
                              << QStringLiteral("Exception: Engine update failed (503)");
-        QTest::addRow("wrong checksum") << ReleaseServer::Mode::WrongChecksum
-                                        << QStringLiteral("could not be verified (checksum mismatch)");
-        QTest::addRow("no checksum list") << ReleaseServer::Mode::NoChecksumList
-                                          << QStringLiteral("could not be verified");
+        QTest::addRow("wrong checksum")
+            << ReleaseServer::Mode::WrongChecksum
+            << QStringLiteral("could not be verified (checksum mismatch)");
+        QTest::addRow("no checksum list")
+            << ReleaseServer::Mode::NoChecksumList << QStringLiteral("could not be verified");
         QTest::addRow("no checksum line") << ReleaseServer::Mode::NoChecksumLine
                                           << QStringLiteral("no checksum listed for yt-dlp_linux");
-        QTest::addRow("truncated body") << ReleaseServer::Mode::Truncated << QStringLiteral("Exception");
+        QTest::addRow("truncated body")
+            << ReleaseServer::Mode::Truncated << QStringLiteral("Exception");
     }
     void failuresLeaveTheOldProgramWhole() {
         QFETCH(ReleaseServer::Mode, mode);
@@ -111,7 +114,7 @@ private slots:
         ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
         placeEngine(home.supportDir(), "#!/bin/sh\n");
         IdleEngine engine;
-        await(engine.initialize()); // starts a background update
+        await(engine.initialize());  // starts a background update
         await(engine.fetchEngine()); // waits for it and shares its outcome
         QCOMPARE(release.assetRequests(), 1);
         QCOMPARE(readFile(engine.engineFile()), release.asset);

@@ -16,8 +16,10 @@ struct Collected {
 };
 
 void collect(LineStream *stream, Collected &into) {
-    QObject::connect(stream, &LineStream::line, stream, [&into](const QString &l) { into.lines << l; });
-    QObject::connect(stream, &LineStream::error, stream, [&into](const QString &e) { into.errors << e; });
+    QObject::connect(stream, &LineStream::line, stream,
+                     [&into](const QString &l) { into.lines << l; });
+    QObject::connect(stream, &LineStream::error, stream,
+                     [&into](const QString &e) { into.errors << e; });
     QObject::connect(stream, &LineStream::ended, stream, [&into] { into.ended = true; });
 }
 
@@ -79,9 +81,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addRow("colours") << QStringLiteral("  \x1b[0;31mERROR:\x1b[0m bad thing  ")
                                  << QStringLiteral("ERROR: bad thing");
-        QTest::addRow("cursor moves") << QStringLiteral("\x1b[2K\x1b[1G[download] 5%")
-                                      << QStringLiteral("[download] 5%");
-        QTest::addRow("incomplete sequence kept") << QStringLiteral("a\x1b[12") << QStringLiteral("a\x1b[12");
+        QTest::addRow("cursor moves")
+            << QStringLiteral("\x1b[2K\x1b[1G[download] 5%") << QStringLiteral("[download] 5%");
+        QTest::addRow("incomplete sequence kept")
+            << QStringLiteral("a\x1b[12") << QStringLiteral("a\x1b[12");
         QTest::addRow("plain") << QStringLiteral("plain") << QStringLiteral("plain");
     }
     void stripAnsi() {
@@ -100,8 +103,8 @@ private slots:
     }
 
     void argumentsReachTheProgramUnchanged() {
-        const QStringList arguments{QStringLiteral("-c"), QStringLiteral("printf '%s|' \"$@\""),
-                                    QStringLiteral("x"), QStringLiteral("$HOME"),
+        const QStringList arguments{QStringLiteral("-c"),  QStringLiteral("printf '%s|' \"$@\""),
+                                    QStringLiteral("x"),   QStringLiteral("$HOME"),
                                     QStringLiteral("a b"), QStringLiteral("'q'")};
         const ProcessOutcome outcome = await(runToCompletion(QStringLiteral("bash"), arguments));
         QCOMPARE(outcome.stdoutText, QStringLiteral("$HOME|a b|'q'|"));
@@ -121,19 +124,22 @@ private slots:
     void outputLinesMergesStdoutAndStderr() {
         const Collected collected = await(readAll(
             QStringLiteral("bash"),
-            {QStringLiteral("-c"), QStringLiteral("printf 'a\\r\\nb\\rc'; echo e1 >&2; sleep 0.1; echo e2 >&2")}));
+            {QStringLiteral("-c"),
+             QStringLiteral("printf 'a\\r\\nb\\rc'; echo e1 >&2; sleep 0.1; echo e2 >&2")}));
         QVERIFY(collected.lines.contains(QStringLiteral("e1")));
         QVERIFY(collected.lines.contains(QStringLiteral("e2")));
         QStringList stdoutLines = collected.lines;
         stdoutLines.removeAll(QStringLiteral("e1"));
         stdoutLines.removeAll(QStringLiteral("e2"));
         QCOMPARE(stdoutLines, (QStringList{"a", "b", "c"}));
-        QVERIFY(collected.lines.indexOf(QStringLiteral("e1")) < collected.lines.indexOf(QStringLiteral("e2")));
+        QVERIFY(collected.lines.indexOf(QStringLiteral("e1")) <
+                collected.lines.indexOf(QStringLiteral("e2")));
     }
 
     void childWritingInvalidUtf8GivesAnError() {
-        const Collected collected = await(readAll(
-            QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("echo fine; printf 'x\\xff\\n'")}));
+        const Collected collected =
+            await(readAll(QStringLiteral("bash"),
+                          {QStringLiteral("-c"), QStringLiteral("echo fine; printf 'x\\xff\\n'")}));
         QCOMPARE(collected.lines.value(0), QStringLiteral("fine"));
         QCOMPARE(collected.errors.size(), 1);
     }

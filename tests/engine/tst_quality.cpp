@@ -16,7 +16,9 @@ QList<QJsonObject> formats(const QByteArray &json) {
     return list;
 }
 
-QJsonObject format(const QByteArray &json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject format(const QByteArray &json) {
+    return QJsonDocument::fromJson(json).object();
+}
 
 // A small formats list: a storyboard, a muxed 360p, a video-only 1080p and its duplicate (only
 // the url differs), a 1080p at another bitrate, two audio streams (webm with a higher bitrate,
@@ -59,7 +61,8 @@ private slots:
         QCOMPARE(selectors, (QStringList{bestVideoAudioSelector, "137+140", "248+140", "298+140",
                                          "18", "251", "140", "bestaudio/best"}));
         // Video-only streams carry the size of the highest-bitrate audio (251) on top.
-        QCOMPARE(sizes, (QList<qint64>{0, 54000000, 34000000, 4000000, 1000000, 4000000, 3000000, 0}));
+        QCOMPARE(sizes,
+                 (QList<qint64>{0, 54000000, 34000000, 4000000, 1000000, 4000000, 3000000, 0}));
         QCOMPARE(options.at(1).height, 1080);
         QVERIFY(!options.last().height);
     }
@@ -92,17 +95,28 @@ private slots:
     void codecLabel_data() {
         QTest::addColumn<QString>("codec");
         QTest::addColumn<QString>("label");
-        QTest::addRow("av1") << "av01.0.08M.08" << "AV1";
-        QTest::addRow("vp9") << "vp9" << "VP9";
-        QTest::addRow("vp09 falls to the name") << "vp09.00.40.08" << "VP09";
-        QTest::addRow("avc upper case") << "AVC1.4d401f" << "H264";
-        QTest::addRow("hevc") << "hev1.1.6.L93" << "H265";
-        QTest::addRow("aac") << "mp4a.40.2" << "AAC";
-        QTest::addRow("opus") << "opus" << "OPUS";
-        QTest::addRow("mp3") << "mp3" << "MP3";
-        QTest::addRow("none") << "none" << "";
-        QTest::addRow("None is a codec") << "None" << "";
-        QTest::addRow("empty") << "" << "";
+        QTest::addRow("av1") << "av01.0.08M.08"
+                             << "AV1";
+        QTest::addRow("vp9") << "vp9"
+                             << "VP9";
+        QTest::addRow("vp09 falls to the name") << "vp09.00.40.08"
+                                                << "VP09";
+        QTest::addRow("avc upper case") << "AVC1.4d401f"
+                                        << "H264";
+        QTest::addRow("hevc") << "hev1.1.6.L93"
+                              << "H265";
+        QTest::addRow("aac") << "mp4a.40.2"
+                             << "AAC";
+        QTest::addRow("opus") << "opus"
+                              << "OPUS";
+        QTest::addRow("mp3") << "mp3"
+                             << "MP3";
+        QTest::addRow("none") << "none"
+                              << "";
+        QTest::addRow("None is a codec") << "None"
+                                         << "";
+        QTest::addRow("empty") << ""
+                               << "";
     }
     void codecLabel() {
         QFETCH(QString, codec);
@@ -132,21 +146,22 @@ private slots:
         QTest::addColumn<QString>("selector");
         QTest::addColumn<bool>("audioOnly");
         QTest::addColumn<QStringList>("expected");
-        QTest::addRow("default 360") << "best[height<=360]/best" << false
-                                     << QStringList{"best[height<=360]/best",
-                                                    "best[height<=360][acodec!=none]/best[height<=360]/best",
-                                                    bestVideoAudioSelector, "best[acodec!=none]/best", "best"};
+        QTest::addRow("default 360")
+            << "best[height<=360]/best" << false
+            << QStringList{"best[height<=360]/best",
+                           "best[height<=360][acodec!=none]/best[height<=360]/best",
+                           bestVideoAudioSelector, "best[acodec!=none]/best", "best"};
         QTest::addRow("option") << "137+140" << false
                                 << QStringList{"137+140", bestVideoAudioSelector,
                                                "best[acodec!=none]/best", "best"};
-        QTest::addRow("best video + audio") << bestVideoAudioSelector << false
-                                            << QStringList{bestVideoAudioSelector,
-                                                           "best[acodec!=none]/best", "best"};
-        QTest::addRow("audio only ignores the selector") << "137+140" << true
-                                                         << QStringList{"bestaudio/best", "best"};
-        QTest::addRow("blank selector dropped") << "  " << false
-                                                << QStringList{bestVideoAudioSelector,
-                                                               "best[acodec!=none]/best", "best"};
+        QTest::addRow("best video + audio")
+            << bestVideoAudioSelector << false
+            << QStringList{bestVideoAudioSelector, "best[acodec!=none]/best", "best"};
+        QTest::addRow("audio only ignores the selector")
+            << "137+140" << true << QStringList{"bestaudio/best", "best"};
+        QTest::addRow("blank selector dropped")
+            << "  " << false
+            << QStringList{bestVideoAudioSelector, "best[acodec!=none]/best", "best"};
     }
     void fallbackSelectors() {
         QFETCH(QString, selector);
@@ -158,7 +173,8 @@ private slots:
     void labels() {
         QCOMPARE(audioLabel(format(R"({"ext":"m4a","acodec":"mp4a.40.2","tbr":129.5})")),
                  QStringLiteral("Audio M4A AAC 130k"));
-        QCOMPARE(videoLabel(format(R"({"height":720,"ext":"mp4","vcodec":"avc1","acodec":"aac","fps":29.97})")),
+        QCOMPARE(videoLabel(format(
+                     R"({"height":720,"ext":"mp4","vcodec":"avc1","acodec":"aac","fps":29.97})")),
                  QStringLiteral("720p MP4 30fps H264"));
     }
 

@@ -49,7 +49,8 @@ private:
 
 private slots:
     void init() {
-        server = std::make_unique<LoopbackServer>([this](const HttpRequest &r) { return route(r); });
+        server =
+            std::make_unique<LoopbackServer>([this](const HttpRequest &r) { return route(r); });
         hosts = std::make_unique<ScopedEnv>("VIDLARK_SHORT_LINK_HOSTS", "127.0.0.1, bit.ly");
     }
     void cleanup() {
@@ -63,11 +64,12 @@ private slots:
 
     void expandsInOrderAndLeavesOthersAlone() {
         const QString text = QStringLiteral("first https://example.com/page then ") +
-                             server->url(QStringLiteral("/two")) + QStringLiteral(" and vimeo.com/1");
+                             server->url(QStringLiteral("/two")) +
+                             QStringLiteral(" and vimeo.com/1");
         const QStringList result = await(expandShortLinks(text));
-        QCOMPARE(result, (QStringList{"https://example.com/page",
-                                      server->url(QStringLiteral("/final?q=1")),
-                                      "https://vimeo.com/1"}));
+        QCOMPARE(result,
+                 (QStringList{"https://example.com/page", server->url(QStringLiteral("/final?q=1")),
+                              "https://vimeo.com/1"}));
         QCOMPARE(methodsFor("/two"), QStringList{"HEAD"});
     }
 
@@ -87,7 +89,8 @@ private slots:
         const HttpRequest get = server->requests().at(1);
         QCOMPARE(get.headers.value("range"), QByteArray("bytes=0-0"));
         QCOMPARE(get.headers.value("accept-language"), QByteArray("en-US,en;q=0.9"));
-        QVERIFY(get.headers.value("user-agent").startsWith("Mozilla/5.0 (Linux; Android 13; Mobile)"));
+        QVERIFY(
+            get.headers.value("user-agent").startsWith("Mozilla/5.0 (Linux; Android 13; Mobile)"));
     }
 
     void redirectLoopLeavesTheLink() {
@@ -115,7 +118,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("family");
         QTest::addRow("short domain") << QStringLiteral("https://youtu.be/abc") << true;
-        QTest::addRow("subdomain of short domain") << QStringLiteral("https://m.youtu.be/abc") << true;
+        QTest::addRow("subdomain of short domain")
+            << QStringLiteral("https://m.youtu.be/abc") << true;
         QTest::addRow("contains google") << QStringLiteral(" https://www.google.com/x ") << true;
         QTest::addRow("contains youtube in a longer label")
             << QStringLiteral("https://notyoutubeatall.example/x") << true;

@@ -10,7 +10,8 @@ QByteArray fakeEngineScript(const QByteArray &body) {
            "{ printf '%s\\n' \"$@\"; echo '--end--'; } >> \"$here/calls.log\"\n"
            "browser=''\n"
            "prev=''\n"
-           "for a in \"$@\"; do [ \"$prev\" = --cookies-from-browser ] && browser=\"$a\"; prev=\"$a\"; done\n"
+           "for a in \"$@\"; do [ \"$prev\" = --cookies-from-browser ] && browser=\"$a\"; "
+           "prev=\"$a\"; done\n"
            "calls=$(grep -c -- '^--end--$' \"$here/calls.log\")\n" +
            body + "\n";
 }
@@ -18,8 +19,8 @@ QByteArray fakeEngineScript(const QByteArray &body) {
 QList<QStringList> fakeEngineCalls(const QString &engineFile) {
     QList<QStringList> calls;
     QStringList current;
-    const QString log =
-        QString::fromUtf8(readFile(QFileInfo(engineFile).absolutePath() + QStringLiteral("/calls.log")));
+    const QString log = QString::fromUtf8(
+        readFile(QFileInfo(engineFile).absolutePath() + QStringLiteral("/calls.log")));
     for (const QString &line : log.split(u'\n')) {
         if (line == u"--end--") {
             calls.append(current);

@@ -65,45 +65,88 @@ MediaServer &MediaServer::instance() {
 
 MediaServer::MediaServer() {
     const QString dir = m_dir.path();
-    runCommand(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                QStringLiteral("testsrc=size=320x240:rate=25"), QStringLiteral("-f"),
-                QStringLiteral("lavfi"), QStringLiteral("-i"),
-                QStringLiteral("sine=frequency=440:sample_rate=44100"), QStringLiteral("-t"),
-                QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
-                QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                QStringLiteral("-shortest"), dir + QStringLiteral("/plain.mp4")});
+    runCommand(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"),
+                                          QStringLiteral("-loglevel"),
+                                          QStringLiteral("error"),
+                                          QStringLiteral("-f"),
+                                          QStringLiteral("lavfi"),
+                                          QStringLiteral("-i"),
+                                          QStringLiteral("testsrc=size=320x240:rate=25"),
+                                          QStringLiteral("-f"),
+                                          QStringLiteral("lavfi"),
+                                          QStringLiteral("-i"),
+                                          QStringLiteral("sine=frequency=440:sample_rate=44100"),
+                                          QStringLiteral("-t"),
+                                          QStringLiteral("2"),
+                                          QStringLiteral("-c:v"),
+                                          QStringLiteral("libx264"),
+                                          QStringLiteral("-preset"),
+                                          QStringLiteral("ultrafast"),
+                                          QStringLiteral("-pix_fmt"),
+                                          QStringLiteral("yuv420p"),
+                                          QStringLiteral("-c:a"),
+                                          QStringLiteral("aac"),
+                                          QStringLiteral("-shortest"),
+                                          dir + QStringLiteral("/plain.mp4")});
     QDir().mkpath(dir + QStringLiteral("/hls"));
-    runCommand(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc=size=640x360:rate=25"), QStringLiteral("-f"),
-         QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("sine=frequency=660:sample_rate=44100"), QStringLiteral("-t"),
-         QStringLiteral("4"), QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
-         QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"),
-         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-         QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-         QStringLiteral("-s:v:0"), QStringLiteral("640x360"), QStringLiteral("-b:v:0"),
-         QStringLiteral("600k"), QStringLiteral("-s:v:1"), QStringLiteral("320x180"),
-         QStringLiteral("-b:v:1"), QStringLiteral("250k"), QStringLiteral("-c:a"),
-         QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("96k"),
-         QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"),
-         QStringLiteral("2"), QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
-         QStringLiteral("-master_pl_name"), QStringLiteral("master.m3u8"),
-         QStringLiteral("-var_stream_map"),
-         QStringLiteral("v:0,agroup:aud v:1,agroup:aud a:0,agroup:aud,default:yes"),
-         QStringLiteral("-hls_segment_filename"), dir + QStringLiteral("/hls/stream_%v_%03d.ts"),
-         dir + QStringLiteral("/hls/stream_%v.m3u8")});
+    runCommand(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-hide_banner"),
+                QStringLiteral("-loglevel"),
+                QStringLiteral("error"),
+                QStringLiteral("-f"),
+                QStringLiteral("lavfi"),
+                QStringLiteral("-i"),
+                QStringLiteral("testsrc=size=640x360:rate=25"),
+                QStringLiteral("-f"),
+                QStringLiteral("lavfi"),
+                QStringLiteral("-i"),
+                QStringLiteral("sine=frequency=660:sample_rate=44100"),
+                QStringLiteral("-t"),
+                QStringLiteral("4"),
+                QStringLiteral("-map"),
+                QStringLiteral("0:v"),
+                QStringLiteral("-map"),
+                QStringLiteral("0:v"),
+                QStringLiteral("-map"),
+                QStringLiteral("1:a"),
+                QStringLiteral("-c:v"),
+                QStringLiteral("libx264"),
+                QStringLiteral("-preset"),
+                QStringLiteral("ultrafast"),
+                QStringLiteral("-pix_fmt"),
+                QStringLiteral("yuv420p"),
+                QStringLiteral("-s:v:0"),
+                QStringLiteral("640x360"),
+                QStringLiteral("-b:v:0"),
+                QStringLiteral("600k"),
+                QStringLiteral("-s:v:1"),
+                QStringLiteral("320x180"),
+                QStringLiteral("-b:v:1"),
+                QStringLiteral("250k"),
+                QStringLiteral("-c:a"),
+                QStringLiteral("aac"),
+                QStringLiteral("-b:a"),
+                QStringLiteral("96k"),
+                QStringLiteral("-f"),
+                QStringLiteral("hls"),
+                QStringLiteral("-hls_time"),
+                QStringLiteral("2"),
+                QStringLiteral("-hls_playlist_type"),
+                QStringLiteral("vod"),
+                QStringLiteral("-master_pl_name"),
+                QStringLiteral("master.m3u8"),
+                QStringLiteral("-var_stream_map"),
+                QStringLiteral("v:0,agroup:aud v:1,agroup:aud a:0,agroup:aud,default:yes"),
+                QStringLiteral("-hls_segment_filename"),
+                dir + QStringLiteral("/hls/stream_%v_%03d.ts"),
+                dir + QStringLiteral("/hls/stream_%v.m3u8")});
 
     // Sites usually list their audio stream as a variant of its own too; the engine then knows
     // its codec and offers it as an audio-only format.
     const QString master = dir + QStringLiteral("/hls/master.m3u8");
-    writeFile(master, readFile(master) +
-                          "#EXT-X-STREAM-INF:BANDWIDTH=105600,CODECS=\"mp4a.40.2\"\nstream_2.m3u8\n");
+    writeFile(master,
+              readFile(master) +
+                  "#EXT-X-STREAM-INF:BANDWIDTH=105600,CODECS=\"mp4a.40.2\"\nstream_2.m3u8\n");
 
     const QString root = dir;
     m_server = std::make_unique<LoopbackServer>([root](const HttpRequest &request) {
@@ -125,7 +168,9 @@ MediaServer::MediaServer() {
     });
 }
 
-QString MediaServer::plainMp4Url() const { return m_server->url(QStringLiteral("/plain.mp4")); }
+QString MediaServer::plainMp4Url() const {
+    return m_server->url(QStringLiteral("/plain.mp4"));
+}
 
 QString MediaServer::hlsMasterUrl() const {
     return m_server->url(QStringLiteral("/hls/master.m3u8"));

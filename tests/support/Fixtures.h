@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LoopbackServer.h"
-#include "engine/DownloadEngine.h"
 #include "TestSupport.h"
+#include "engine/DownloadEngine.h"
 
 #include <QTemporaryDir>
 

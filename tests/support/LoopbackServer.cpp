@@ -7,16 +7,26 @@
 namespace {
 QByteArray reason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 307: return "Temporary Redirect";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 416: return "Range Not Satisfiable";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 416:
+        return "Range Not Satisfiable";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 } // namespace
@@ -88,8 +98,8 @@ void LoopbackServer::answer(QTcpSocket *socket, const HttpRequest &request) {
     auto send = [guard, reply, request] {
         if (!guard)
             return;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
-                         reason(reply.status) + "\r\n";
+        QByteArray out =
+            "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
         bool hasLength = false;
         for (const auto &[name, value] : reply.headers) {
             out += name + ": " + value + "\r\n";
@@ -129,8 +139,8 @@ HttpReply LoopbackServer::fileReply(const HttpRequest &request, const QByteArray
         reply.status = 206;
         reply.body = content.mid(from, to - from + 1);
         reply.headers.emplaceBack("Content-Range", "bytes " + QByteArray::number(from) + '-' +
-                                                   QByteArray::number(to) + '/' +
-                                                   QByteArray::number(size));
+                                                       QByteArray::number(to) + '/' +
+                                                       QByteArray::number(size));
         return reply;
     }
     reply.body = content;

@@ -10,7 +10,7 @@
 
 struct HttpRequest {
     QByteArray method;
-    QByteArray path; // with query
+    QByteArray path;                      // with query
     QMap<QByteArray, QByteArray> headers; // lower-case names
 };
 
@@ -18,9 +18,9 @@ struct HttpReply {
     int status = 200;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    bool hang = false;         // never answer
-    qint64 truncateAt = -1;    // announce the whole body, send only this many bytes
-    int delayMs = 0;           // wait before answering
+    bool hang = false;      // never answer
+    qint64 truncateAt = -1; // announce the whole body, send only this many bytes
+    int delayMs = 0;        // wait before answering
 
     static HttpReply redirect(const QByteArray &location, int status = 302);
     static HttpReply text(int status, const QByteArray &body);
