@@ -343,20 +343,19 @@ QCoro::Task<> HomePage::queueDownloads() {
 }
 
 QCoro::Task<> HomePage::downloadWithOption(QualityOption option) {
-    QPointer<HomePage> self(this);
     m_selectedQuality = option;
     emit mediaChanged();
     co_await queueDownloads();
 }
 
-QCoro::Task<> HomePage::retryJob(QString jobId) {
+QCoro::Task<> HomePage::reportOutcome(QCoro::Task<> action, QString doneText) {
     QPointer<HomePage> self(this);
     std::exception_ptr error;
     try {
-        co_await m_engine->retryJob(jobId);
+        co_await std::move(action);
         if (!self)
             co_return;
-        setStatus(QStringLiteral("Retrying download..."));
+        setStatus(doneText);
     } catch (...) {
         error = std::current_exception();
     }
@@ -364,19 +363,13 @@ QCoro::Task<> HomePage::retryJob(QString jobId) {
         showError(errorText(error));
 }
 
+QCoro::Task<> HomePage::retryJob(QString jobId) {
+    return reportOutcome(m_engine->retryJob(jobId), QStringLiteral("Retrying download..."));
+}
+
 QCoro::Task<> HomePage::openHistoryFile(QString outputFile) {
-    QPointer<HomePage> self(this);
-    std::exception_ptr error;
-    try {
-        co_await m_engine->openFile(outputFile);
-        if (!self)
-            co_return;
-        setStatus(QStringLiteral("Opening with system player"));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (self && error)
-        showError(errorText(error));
+    return reportOutcome(m_engine->openFile(outputFile),
+                         QStringLiteral("Opening with system player"));
 }
 
 QCoro::Task<> HomePage::deleteHistoryEntry(QString jobId) {

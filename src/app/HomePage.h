@@ -144,6 +144,8 @@ signals:
 
 private:
     void setStatus(const QString &text);
+    // Waits for an engine action, then shows doneText, or the action's failure in words.
+    QCoro::Task<> reportOutcome(QCoro::Task<> action, QString doneText);
     void watchDownloadControls();
     void onJobs(const JobList &jobs);
     void onHistory(const HistoryList &history);

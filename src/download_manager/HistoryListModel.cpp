@@ -2,12 +2,10 @@
 
 #include "engine/QualityOptions.h"
 
-HistoryListModel::HistoryListModel(QObject *parent)
-    : QAbstractListModel(parent) {}
+#include <functional>
 
-int HistoryListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
+HistoryListModel::HistoryListModel(QObject *parent)
+    : SnapshotListModel(parent) {}
 
 QHash<int, QByteArray> HistoryListModel::roleNames() const {
     return {{JobIdRole, "jobId"},
@@ -38,34 +36,11 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const {
 
 void HistoryListModel::applySnapshot(const HistoryList &history) {
     const int before = rowCount();
-    // New entries arrive at the top and deletions leave anywhere: keep the common tail, then
-    // walk the rest.
-    qsizetype i = 0;
-    while (i < history.size()) {
-        if (i < m_rows.size() && m_rows.at(i) == history.at(i)) {
-            ++i;
-            continue;
-        }
-        const bool rowStillListed =
-            i < m_rows.size() &&
-            std::any_of(history.begin() + i + 1, history.end(),
-                        [&](const HistoryEntry &e) { return e == m_rows.at(i); });
-        if (i < m_rows.size() && !rowStillListed) {
-            beginRemoveRows({}, static_cast<int>(i), static_cast<int>(i));
-            m_rows.removeAt(i);
-            endRemoveRows();
-            continue;
-        }
-        beginInsertRows({}, static_cast<int>(i), static_cast<int>(i));
-        m_rows.insert(i, history.at(i));
-        endInsertRows();
-        ++i;
-    }
-    if (m_rows.size() > history.size()) {
-        beginRemoveRows({}, static_cast<int>(history.size()), static_cast<int>(m_rows.size() - 1));
-        m_rows.resize(history.size());
-        endRemoveRows();
-    }
+    // Entries never change in place: a row either stays as it is, or goes, or is new.
+    applyItems(
+        history, history.size(), std::equal_to<HistoryEntry>(),
+        [](HistoryEntry &, const HistoryEntry &) { return false; },
+        [](const HistoryEntry &entry) { return entry; });
     if (rowCount() != before)
         emit countChanged();
 }

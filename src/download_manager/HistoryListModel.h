@@ -1,12 +1,13 @@
 #pragma once
 
 #include "download_manager/Records.h"
+#include "download_manager/SnapshotListModel.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
 // The history for the History page, applied snapshot by snapshot as row changes.
-class HistoryListModel : public QAbstractListModel {
+class HistoryListModel : public SnapshotListModel<HistoryEntry> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by HomePage")
@@ -23,7 +24,6 @@ public:
 
     explicit HistoryListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -32,7 +32,4 @@ public:
 
 signals:
     void countChanged();
-
-private:
-    HistoryList m_rows;
 };

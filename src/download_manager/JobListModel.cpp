@@ -11,11 +11,7 @@ QString percentText(double fraction) {
 }
 
 JobListModel::JobListModel(QObject *parent)
-    : QAbstractListModel(parent) {}
-
-int JobListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
+    : SnapshotListModel(parent) {}
 
 QHash<int, QByteArray> JobListModel::roleNames() const {
     return {{JobIdRole, "jobId"},
@@ -29,7 +25,7 @@ QHash<int, QByteArray> JobListModel::roleNames() const {
 
 QVariant JobListModel::data(const QModelIndex &index, int role) const {
     Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
-    const Row &row = m_rows.at(index.row());
+    const JobRowData &row = m_rows.at(index.row());
     const DownloadJob &job = row.job;
     const bool failed = job.state == u"failed";
     switch (role) {
@@ -59,54 +55,28 @@ double JobListModel::fractionFor(const DownloadJob &job, const QHash<QString, do
 }
 
 void JobListModel::applySnapshot(const JobList &jobs, const QHash<QString, double> &shown) {
-    const qsizetype target = std::min<qsizetype>(jobs.size(), m_limit);
     const int before = rowCount();
-    // Walk both lists: keep rows whose job is still at this place, remove rows whose job is
-    // gone, insert new jobs, and report changed fields of the rows that stay.
-    qsizetype i = 0;
-    while (i < target) {
-        const DownloadJob &job = jobs.at(i);
-        if (i < m_rows.size() && m_rows.at(i).job.id == job.id) {
-            Row &row = m_rows[i];
+    applyItems(
+        jobs, m_limit,
+        [](const JobRowData &row, const DownloadJob &job) { return row.job.id == job.id; },
+        [&shown](JobRowData &row, const DownloadJob &job) {
             const double fraction = fractionFor(job, shown);
-            if (!(row.job == job) || row.fraction != fraction) {
-                row.job = job;
-                row.fraction = fraction;
-                const QModelIndex at = index(static_cast<int>(i));
-                emit dataChanged(at, at);
-            }
-            ++i;
-            continue;
-        }
-        // Is this row's job further down the new list? Then the new job is an insert here;
-        // otherwise the old row's job left the list.
-        const bool rowStillListed =
-            i < m_rows.size() &&
-            std::any_of(jobs.begin() + i + 1, jobs.begin() + target,
-                        [&](const DownloadJob &j) { return j.id == m_rows.at(i).job.id; });
-        if (i < m_rows.size() && !rowStillListed) {
-            beginRemoveRows({}, static_cast<int>(i), static_cast<int>(i));
-            m_rows.removeAt(i);
-            endRemoveRows();
-            continue;
-        }
-        beginInsertRows({}, static_cast<int>(i), static_cast<int>(i));
-        m_rows.insert(i, Row{job, fractionFor(job, shown)});
-        endInsertRows();
-        ++i;
-    }
-    if (m_rows.size() > target) {
-        beginRemoveRows({}, static_cast<int>(target), static_cast<int>(m_rows.size() - 1));
-        m_rows.resize(target);
-        endRemoveRows();
-    }
+            if (row.job == job && row.fraction == fraction)
+                return false;
+            row.job = job;
+            row.fraction = fraction;
+            return true;
+        },
+        [&shown](const DownloadJob &job) {
+            return JobRowData{job, fractionFor(job, shown)};
+        });
     if (rowCount() != before)
         emit countChanged();
 }
 
 void JobListModel::applyShownProgress(const QHash<QString, double> &shown) {
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        Row &row = m_rows[i];
+        JobRowData &row = m_rows[i];
         const double fraction = fractionFor(row.job, shown);
         if (fraction != row.fraction) {
             row.fraction = fraction;

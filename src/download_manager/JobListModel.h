@@ -1,6 +1,7 @@
 #pragma once
 
 #include "download_manager/Records.h"
+#include "download_manager/SnapshotListModel.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -8,7 +9,12 @@
 
 // The first rows of the job list for the queue panel. Each snapshot is applied as the smallest
 // set of row inserts, removes and changes; smoothed progress changes only its own roles.
-class JobListModel : public QAbstractListModel {
+struct JobRowData {
+    DownloadJob job;
+    double fraction = 0;
+};
+
+class JobListModel : public SnapshotListModel<JobRowData> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by HomePage")
@@ -27,7 +33,6 @@ public:
 
     explicit JobListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -40,12 +45,7 @@ signals:
     void countChanged();
 
 private:
-    struct Row {
-        DownloadJob job;
-        double fraction = 0;
-    };
     static double fractionFor(const DownloadJob &job, const QHash<QString, double> &shown);
-    QList<Row> m_rows;
     int m_limit = 8;
 };
 
