@@ -12,6 +12,6 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     setUpApplication();
     QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/Vidlark/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Vidlark/DownloaderApp.qml")));
     return engine.rootObjects().isEmpty() ? 1 : app.exec();
 }

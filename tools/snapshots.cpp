@@ -119,7 +119,7 @@ int main(int argc, char *argv[]) {
     const QString thumbnail = sampleThumbnail(home.path());
 
     QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/Vidlark/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Vidlark/DownloaderApp.qml")));
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 1;

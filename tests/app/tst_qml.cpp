@@ -62,7 +62,7 @@ private slots:
         setUpApplication();
         placeEngine(home.supportDir(), "#!/bin/sh\nexit 0\n");
         qml = std::make_unique<QQmlApplicationEngine>();
-        qml->load(QUrl(QStringLiteral("qrc:/Vidlark/Main.qml")));
+        qml->load(QUrl(QStringLiteral("qrc:/Vidlark/DownloaderApp.qml")));
         QVERIFY(!qml->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(qml->rootObjects().first());
         QVERIFY(window);
