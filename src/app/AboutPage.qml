@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vidlark
 
@@ -49,6 +50,8 @@ Card {
     }
     Button {
         text: "Contact to Developer"
+        Material.background: Theme.accent
+        Material.foreground: Theme.textOnAccent
         font.capitalization: Font.MixedCase
         Accessible.name: text
         highlighted: true
@@ -63,14 +66,14 @@ Card {
         onClicked: about.page.openPrivacyPolicy()
         contentItem: RowLayout {
             spacing: 14
-            Icon { name: "privacy"; color: Theme.accent }
+            Icon { name: "privacy"; color: Theme.accent; Layout.preferredWidth: 24 }
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true
                 Label { text: "Privacy and Policy" }
                 Label { text: "Read the app privacy policy"; color: Theme.muted; font.pixelSize: 12 }
             }
-            Icon { name: "chevron"; color: Theme.muted }
+            Icon { name: "chevron"; color: Theme.muted; Layout.preferredWidth: 24 }
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vidlark
 
@@ -17,6 +18,8 @@ BottomSheet {
     }
     Button {
         text: "Choose folder"
+        Material.background: Theme.accent
+        Material.foreground: Theme.textOnAccent
         font.capitalization: Font.MixedCase
         Accessible.name: text
         highlighted: true

@@ -12,7 +12,7 @@ Text {
         "globe": "\u25CE", "info": "\u2139", "search": "\u2315", "tune": "\u2699",
         "update": "\u27F3", "link": "\u26AD", "check": "\u2713", "checkCircle": "\u2714",
         "play": "\u25B6", "delete": "\u2715", "refresh": "\u21BB", "movie": "\u25A3",
-        "image": "\u25A8", "send": "\u27A4", "privacy": "\u26E8", "chevron": "\u203A",
+        "image": "\u25A8", "send": "\u27A4", "privacy": "\u2691", "chevron": "\u203A",
         "block": "\u2298", "wave": "\u223F", "collection": "\u25A6", "restore": "\u21B6",
         "folderOpen": "\u25B1"
     })

@@ -20,6 +20,7 @@ Rectangle {
         Icon {
             name: info.icon
             color: Theme.accent
+            Layout.preferredWidth: 24
         }
         ColumnLayout {
             spacing: 2
