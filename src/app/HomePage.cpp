@@ -3,7 +3,6 @@
 #include "app/Failure.h"
 #include "app/Messages.h"
 #include "app/Settings.h"
-#include "cloud/CloudProject.h"
 #include "engine/DownloadEngine.h"
 #include "links/LinkExtractor.h"
 
@@ -199,16 +198,10 @@ QCoro::Task<> HomePage::runStartup() {
 }
 
 void HomePage::watchDownloadControls() {
-    // Without a cloud project the switch is on; the document subscription comes with the cloud
-    // client.
-    if (!CloudProject::isInitialised()) {
-        m_familyDownloadsEnabled = true;
-        m_controlsLoaded = true;
-        return;
-    }
+    // The switch counts as on and answered until the cloud document can be followed; the
+    // start-up flow's next redraw shows it.
     m_familyDownloadsEnabled = true;
     m_controlsLoaded = true;
-    emit changed();
 }
 
 bool HomePage::downloadsAllowed(const QStringList &links) const {
