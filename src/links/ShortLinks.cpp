@@ -4,6 +4,7 @@
 #include "links/LinkExtractor.h"
 
 #include <QCoroNetworkReply>
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -25,49 +26,56 @@ bool isRedirectStatus(int status) {
            status == 308;
 }
 
-// One HEAD or GET; the address reached after redirects, or none on any failure.
+// One HEAD or GET; the address reached after redirects, or none on any failure. Redirects
+// are followed here, hop by hop (every kind, at most 8), so that one time limit covers the
+// request, all its redirects and the last response head.
 QCoro::Task<std::optional<QString>> resolveOnce(QNetworkAccessManager *client, QString link,
                                                 bool useGet, std::chrono::milliseconds limit) {
-    QNetworkRequest request{QUrl(link)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setRawHeader("User-Agent", kUserAgent);
-    request.setRawHeader("Accept-Language", "en-US,en;q=0.9");
-    if (useGet)
-        request.setRawHeader("Range", "bytes=0-0");
-    QNetworkReply *reply = useGet ? client->get(request) : client->head(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
+    QDeadlineTimer deadline(limit);
+    QUrl current(link);
+    for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+        QNetworkRequest request{current};
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+        request.setRawHeader("User-Agent", kUserAgent);
+        request.setRawHeader("Accept-Language", "en-US,en;q=0.9");
+        if (useGet)
+            request.setRawHeader("Range", "bytes=0-0");
+        QNetworkReply *reply = useGet ? client->get(request) : client->head(request);
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+            reply, [](QNetworkReply *r) { r->deleteLater(); });
 
-    bool headArrived = false;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, &headArrived] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status != 0 && !isRedirectStatus(status))
-            headArrived = true;
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [reply, &headArrived] {
-        if (!headArrived)
-            reply->abort();
-    });
-    deadline.start(limit);
-    co_await qCoro(reply).waitForFinished();
-    deadline.stop();
-    reply->readAll();
+        bool headArrived = false;
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                         [&headArrived] { headArrived = true; });
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, reply, [reply, &headArrived] {
+            if (!headArrived)
+                reply->abort();
+        });
+        timer.start(std::max<qint64>(0, deadline.remainingTime()));
+        co_await qCoro(reply).waitForFinished();
+        timer.stop();
+        reply->readAll();
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const auto error = reply->error();
-    const bool answered = status.isValid() && error != QNetworkReply::OperationCanceledError &&
-                          error != QNetworkReply::TooManyRedirectsError &&
-                          error != QNetworkReply::InsecureRedirectError;
-    if (!answered)
-        co_return std::nullopt;
-    const QUrl final = reply->url();
-    if (final.host().isEmpty())
-        co_return std::nullopt;
-    co_return recomposeUrl(final);
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError)
+            co_return std::nullopt;
+        const QByteArray location = reply->rawHeader("Location");
+        if (isRedirectStatus(status.toInt()) && !location.isEmpty()) {
+            if (hop == kMaxRedirects)
+                co_return std::nullopt; // too many redirects
+            current = current.resolved(QUrl::fromEncoded(location));
+            if (deadline.hasExpired())
+                co_return std::nullopt;
+            continue;
+        }
+        if (current.host().isEmpty())
+            co_return std::nullopt;
+        co_return recomposeUrl(current);
+    }
+    co_return std::nullopt;
 }
 
 } // namespace

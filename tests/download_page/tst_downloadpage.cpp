@@ -167,8 +167,10 @@ private slots:
     }
 
     void shortLinkIsExpandedBeforeAnalysis() {
-        LoopbackServer shortener([](const HttpRequest &) {
-            return HttpReply::redirect("https://page.example.com/watch?v=9");
+        LoopbackServer shortener([](const HttpRequest &request) {
+            if (request.path == "/s")
+                return HttpReply::redirect("/watch?v=9");
+            return HttpReply::text(200, "the page");
         });
         ScopedEnv hosts("VIDLARK_SHORT_LINK_HOSTS", "127.0.0.1");
         PageSetup setup;
@@ -177,7 +179,7 @@ private slots:
         QCOMPARE(setup.statuses, (QStringList{"Detecting link and checking available quality...",
                                               "Short link expanded. Checking quality...",
                                               "2 quality choices ready"}));
-        QCOMPARE(setup.analysedLinks(), QStringList{"https://page.example.com/watch?v=9"});
+        QCOMPARE(setup.analysedLinks(), QStringList{shortener.url(QStringLiteral("/watch?v=9"))});
     }
 
     void retryAndHistoryActionsReport() {
