@@ -257,15 +257,11 @@ QCoro::Task<> HomePage::analyseFirstLink() {
             MediaInfo info = co_await m_engine->analyze(target);
             if (!self)
                 co_return;
-            m_mediaInfo = info;
-            m_selectedQuality = info.options.isEmpty()
-                                    ? std::nullopt
-                                    : std::optional<QualityOption>(info.options.first());
+            showMedia(info);
             m_statusText =
                 QString::number(info.options.size()) + QStringLiteral(" quality choices ready");
             if (extractLinks(m_linkText).size() == 1 && !info.url.isEmpty())
                 setLinkText(info.url);
-            emit mediaChanged();
             emit changed();
         }
     } catch (...) {
@@ -427,10 +423,6 @@ QString HomePage::contactUrl() const {
     return url.toString(QUrl::FullyEncoded);
 }
 
-bool HomePage::openOutside(const QUrl &url) {
-    return QDesktopServices::openUrl(url);
-}
-
 void HomePage::analyse() {
     analyseFirstLink();
 }
@@ -470,12 +462,12 @@ void HomePage::chooseFolder() {
 }
 
 void HomePage::openPrivacyPolicy() {
-    if (!openOutside(QUrl(Settings::privacyPolicyUrl())))
+    if (!QDesktopServices::openUrl(QUrl(Settings::privacyPolicyUrl())))
         setStatus(QStringLiteral("Could not open Privacy and Policy."));
 }
 
 void HomePage::contactDeveloper() {
-    if (!openOutside(QUrl(contactUrl(), QUrl::StrictMode)))
+    if (!QDesktopServices::openUrl(QUrl(contactUrl(), QUrl::StrictMode)))
         setStatus(QStringLiteral("Could not open Telegram contact link."));
 }
 

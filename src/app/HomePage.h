@@ -150,7 +150,6 @@ private:
     void onJobs(const JobList &jobs);
     void onHistory(const HistoryList &history);
     void onMessage(const QString &text);
-    bool openOutside(const QUrl &url);
 
     DownloadEngine *m_engine = nullptr;
     QList<QMetaObject::Connection> m_subscriptions;

@@ -56,13 +56,10 @@ public:
 
     JobList jobs() const { return m_jobs; }
     HistoryList history() const { return m_history; }
-    bool isDisposed() const { return m_disposed; }
     // True when no operation (job, update, analysis, history write) is under way.
     bool isIdle() const { return m_activeOperations == 0; }
-    const QHash<QString, DownloadRequest> &retryRequests() const { return m_retryRequests; }
 
     void setTimings(const EngineTimings &timings) { m_timings = timings; }
-    const EngineTimings &timings() const { return m_timings; }
 
     QCoro::Task<> initialize();
     void dispose();
