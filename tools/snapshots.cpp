@@ -140,8 +140,9 @@ int main(int argc, char *argv[]) {
     };
     shoot(QStringLiteral("download-empty"));
 
-    page->setLinkText(QStringLiteral("https://example.com/watch?v=1\nhttps://example.org/clip/77"));
-    page->showMedia(sampleMedia(thumbnail));
+    page->downloadForm()->setLinkText(
+        QStringLiteral("https://example.com/watch?v=1\nhttps://example.org/clip/77"));
+    page->downloadForm()->showMedia(sampleMedia(thumbnail));
     emit page->engine()->jobsPublished(sampleJobs());
     emit page->engine()->historyPublished(sampleHistory(thumbnail));
     shoot(QStringLiteral("download-busy"));

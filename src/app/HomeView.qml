@@ -57,11 +57,11 @@ Item {
     }
     Component {
         id: historyPage
-        HistoryPanel { page: homeState }
+        HistoryPanel { history: homeState.history }
     }
     Component {
         id: aboutPage
-        AboutPage { page: homeState }
+        AboutPage { about: homeState.about }
     }
 
     MenuDrawer {
@@ -73,11 +73,11 @@ Item {
 
     BridgeSheet {
         id: bridgeSheet
-        page: homeState
+        settings: homeState.settings
     }
 
     FolderSheet {
         id: folderSheet
-        page: homeState
+        settings: homeState.settings
     }
 }

@@ -91,7 +91,7 @@ Drawer {
             objectName: "menuFolder"
             text: "Download Folder"
             glyph: "folder"
-            subtitle: drawer.page.folderLabel
+            subtitle: drawer.page.settings.folderLabel
             subtitleLines: 4
             onClicked: { drawer.close(); drawer.folderRequested() }
         }

@@ -96,8 +96,9 @@ private slots:
         QVERIFY(item("analyzeButton")->isEnabled());
         QVERIFY(item("downloadSelectedButton")->isEnabled());
         QVERIFY(item("updateEngineButton")->isEnabled());
-        page->setLinkText(QStringLiteral("https://a.example.com/x"));
-        auto analysis = page->analyseFirstLink(); // the fake engine answers nothing useful
+        page->downloadForm()->setLinkText(QStringLiteral("https://a.example.com/x"));
+        auto analysis =
+            page->downloadForm()->analyseFirstLink(); // the fake engine answers nothing useful
         QVERIFY(!item("analyzeButton")->isEnabled());
         QVERIFY(!item("downloadSelectedButton")->isEnabled());
         await(std::move(analysis));
@@ -111,7 +112,7 @@ private slots:
             jobs << job(i, i % 3 == 0 ? QStringLiteral("failed") : QStringLiteral("running"));
         emit page->engine()->jobsPublished(jobs);
         QTRY_COMPARE(visibleNamed("retryButton").size(), 3); // jobs 0, 3 and 6 of the first eight
-        QCOMPARE(page->jobModel()->rowCount(), 8);
+        QCOMPARE(page->queue()->model()->rowCount(), 8);
         QVERIFY(visibleNamed("noJobs").isEmpty());
         emit page->engine()->jobsPublished({});
     }
