@@ -3,7 +3,6 @@
 #include "app/Failure.h"
 #include "app/StatusLine.h"
 #include "engine/DownloadEngine.h"
-#include "engine/QualityOptions.h"
 #include "links/LinkExtractor.h"
 #include "links/ShortLinks.h"
 
@@ -23,7 +22,8 @@ const QString kRefusal =
 DownloadForm::DownloadForm(DownloadEngine *engine, StatusLine *status, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
-    , m_status(status) {}
+    , m_status(status)
+    , m_qualities(new QualityListModel(this)) {}
 
 template <typename Change> void DownloadForm::changeFlags(Change change) {
     const bool analyze = analyzeEnabled();
@@ -94,14 +94,14 @@ void DownloadForm::showMedia(const MediaInfo &info) {
         emit mediaUploaderChanged();
     if (!before || before->thumbnail != info.thumbnail)
         emit mediaThumbnailChanged();
-    emit qualityRowsChanged();
+    m_qualities->setOptions(info.options);
     selectQuality(info.options.isEmpty() ? std::nullopt
                                          : std::optional<QualityOption>(info.options.first()));
 }
 
 void DownloadForm::selectQuality(std::optional<QualityOption> option) {
     m_selectedQuality = std::move(option);
-    emit selectedQualityIndexChanged();
+    m_qualities->setSelected(m_selectedQuality);
 }
 
 QCoro::Task<> DownloadForm::analyseFirstLink() {
@@ -195,27 +195,6 @@ QCoro::Task<> DownloadForm::downloadWithOption(QualityOption option) {
     co_await queueDownloads();
 }
 
-QVariantList DownloadForm::qualityRows() const {
-    QVariantList rows;
-    if (!m_mediaInfo)
-        return rows;
-    for (const QualityOption &option : m_mediaInfo->options) {
-        QVariantMap row;
-        row.insert(QStringLiteral("label"), option.label);
-        const QString subtitle =
-            option.ext.toUpper() + QStringLiteral(" \u2022 ") + formatSize(option.sizeBytes);
-        row.insert(QStringLiteral("subtitle"), subtitle);
-        rows.append(row);
-    }
-    return rows;
-}
-
-int DownloadForm::selectedQualityIndex() const {
-    if (!m_mediaInfo || !m_selectedQuality)
-        return -1;
-    return static_cast<int>(m_mediaInfo->options.indexOf(*m_selectedQuality));
-}
-
 void DownloadForm::analyse() {
     analyseFirstLink();
 }
@@ -224,10 +203,9 @@ void DownloadForm::downloadSelected() {
     queueDownloads();
 }
 
-void DownloadForm::downloadQuality(int index) {
-    if (!m_mediaInfo || index < 0 || index >= m_mediaInfo->options.size())
-        return;
-    downloadWithOption(m_mediaInfo->options.at(index));
+void DownloadForm::downloadQuality(int row) {
+    if (row >= 0 && row < m_qualities->rowCount())
+        downloadWithOption(m_qualities->options().at(row));
 }
 
 void DownloadForm::saveThumbnail() {

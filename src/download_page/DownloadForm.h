@@ -1,10 +1,10 @@
 #pragma once
 
+#include "download_page/QualityListModel.h"
 #include "engine/MediaInfo.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -30,9 +30,7 @@ class DownloadForm : public QObject {
     Q_PROPERTY(QString mediaTitle READ mediaTitle NOTIFY mediaTitleChanged)
     Q_PROPERTY(QString mediaUploader READ mediaUploader NOTIFY mediaUploaderChanged)
     Q_PROPERTY(QString mediaThumbnail READ mediaThumbnail NOTIFY mediaThumbnailChanged)
-    Q_PROPERTY(QVariantList qualityRows READ qualityRows NOTIFY qualityRowsChanged)
-    Q_PROPERTY(
-        int selectedQualityIndex READ selectedQualityIndex NOTIFY selectedQualityIndexChanged)
+    Q_PROPERTY(QualityListModel *qualities READ qualities CONSTANT)
 public:
     DownloadForm(DownloadEngine *engine, StatusLine *status, QObject *parent = nullptr);
 
@@ -50,8 +48,7 @@ public:
     QString mediaTitle() const { return m_mediaInfo ? m_mediaInfo->title : QString(); }
     QString mediaUploader() const { return m_mediaInfo ? m_mediaInfo->uploader : QString(); }
     QString mediaThumbnail() const { return m_mediaInfo ? m_mediaInfo->thumbnail : QString(); }
-    QVariantList qualityRows() const;
-    int selectedQualityIndex() const;
+    QualityListModel *qualities() const { return m_qualities; }
 
     const std::optional<MediaInfo> &mediaInfo() const { return m_mediaInfo; }
     const std::optional<QualityOption> &selectedQuality() const { return m_selectedQuality; }
@@ -75,7 +72,7 @@ public:
     // Entry points for the views (fire and forget).
     Q_INVOKABLE void analyse();
     Q_INVOKABLE void downloadSelected();
-    Q_INVOKABLE void downloadQuality(int index);
+    Q_INVOKABLE void downloadQuality(int row);
     Q_INVOKABLE void saveThumbnail();
 
 signals:
@@ -90,8 +87,6 @@ signals:
     void mediaTitleChanged();
     void mediaUploaderChanged();
     void mediaThumbnailChanged();
-    void qualityRowsChanged();
-    void selectedQualityIndexChanged();
 
 private:
     // Runs a change of the flags and reports each derived flag that changed with it.
@@ -102,6 +97,7 @@ private:
 
     DownloadEngine *m_engine;
     StatusLine *m_status;
+    QualityListModel *m_qualities;
     QString m_linkText;
     std::optional<MediaInfo> m_mediaInfo;
     std::optional<QualityOption> m_selectedQuality;

@@ -59,13 +59,8 @@ Card {
             onClicked: card.form.saveThumbnail()
         }
         Repeater {
-            model: card.form.qualityRows
+            model: card.form.qualities
             QualityRow {
-                required property var modelData
-                required property int index
-                label: modelData.label
-                subtitle: modelData.subtitle
-                selected: index === card.form.selectedQualityIndex
                 Layout.fillWidth: true
                 onActivated: card.form.downloadQuality(index)
             }

@@ -83,11 +83,11 @@ private slots:
         QVERIFY(!setup.form()->analysing());
         QCOMPARE(setup.form()->mediaTitle(), QStringLiteral("Clip"));
         QCOMPARE(setup.form()->mediaUploader(), QStringLiteral("Ann"));
-        QCOMPARE(setup.form()->selectedQualityIndex(), 0);
+        QCOMPARE(setup.form()->qualities()->selectedRow(), 0);
         QCOMPARE(setup.form()->selectedQuality()->label, QStringLiteral("Best video + audio"));
         QCOMPARE(setup.form()->linkText(), QStringLiteral("https://page.example.com/watch"));
         QCOMPARE(
-            setup.form()->qualityRows().at(1).toMap().value(QStringLiteral("subtitle")).toString(),
+            setup.form()->qualities()->index(1).data(QualityListModel::SubtitleRole).toString(),
             QStringLiteral("MP4 \u2022 1.5 KB"));
     }
 
@@ -131,7 +131,7 @@ private slots:
         setup.form()->setLinkText(QStringLiteral("https://other.example.com/elsewhere"));
         setup.form()->setAudioOnly(true);
         await(setup.form()->downloadWithOption(setup.form()->mediaInfo()->options.at(0)));
-        QCOMPARE(setup.form()->selectedQualityIndex(), 0);
+        QCOMPARE(setup.form()->qualities()->selectedRow(), 0);
         QTRY_COMPARE(setup.downloadCalls().size(), 3);
         QCOMPARE(PageSetup::selectorOf(setup.downloadCalls().at(2)),
                  QStringLiteral("bestaudio/best"));
