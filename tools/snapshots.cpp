@@ -162,11 +162,11 @@ int main(int argc, char *argv[]) {
         }
     }
 
-    page->setPageIndex(1);
+    page->setCurrentPage(HomePage::Page::History);
     shoot(QStringLiteral("history"));
-    page->setPageIndex(2);
+    page->setCurrentPage(HomePage::Page::About);
     shoot(QStringLiteral("about"));
-    page->setPageIndex(0);
+    page->setCurrentPage(HomePage::Page::Download);
 
     auto openPopup = [&](const char *name, const QString &shot) {
         QObject *popup = window->findChild<QObject *>(QString::fromLatin1(name));

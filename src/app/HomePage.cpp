@@ -37,12 +37,19 @@ QString HomePage::statusText() const {
     return m_status->text();
 }
 
-void HomePage::setPageIndex(int index) {
-    const int page = (index >= 0 && index <= 2) ? index : 0;
-    if (m_pageIndex == page)
+void HomePage::setCurrentPage(Page page) {
+    switch (page) {
+    case Page::Download:
+    case Page::History:
+    case Page::About:
+        break;
+    default:
+        page = Page::Download;
+    }
+    if (m_currentPage == page)
         return;
-    m_pageIndex = page;
-    emit pageIndexChanged();
+    m_currentPage = page;
+    emit currentPageChanged();
 }
 
 void HomePage::setEngineReady(bool ready) {

@@ -18,7 +18,7 @@ class StatusLine;
 class HomePage : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int pageIndex READ pageIndex WRITE setPageIndex NOTIFY pageIndexChanged)
+    Q_PROPERTY(Page currentPage READ currentPage WRITE setCurrentPage NOTIFY currentPageChanged)
     Q_PROPERTY(bool engineReady READ engineReady NOTIFY engineReadyChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool updateEngineEnabled READ updateEngineEnabled NOTIFY updateEngineEnabledChanged)
@@ -29,11 +29,16 @@ class HomePage : public QObject {
     Q_PROPERTY(SettingsSheets *settings READ settings CONSTANT)
     Q_PROPERTY(AboutActions *about READ about CONSTANT)
 public:
+    // The page in the content area, chosen in the side menu.
+    enum class Page { Download, History, About };
+    Q_ENUM(Page)
+
     explicit HomePage(QObject *parent = nullptr);
     ~HomePage() override;
 
-    int pageIndex() const { return m_pageIndex; }
-    void setPageIndex(int index);
+    Page currentPage() const { return m_currentPage; }
+    // A value outside the enumeration shows the Download page.
+    void setCurrentPage(Page page);
     bool engineReady() const { return m_engineReady; }
     bool busy() const { return m_busy; }
     bool updateEngineEnabled() const { return !m_busy; }
@@ -55,7 +60,7 @@ public:
     Q_INVOKABLE void openSiteLogin();
 
 signals:
-    void pageIndexChanged();
+    void currentPageChanged();
     void engineReadyChanged();
     void busyChanged();
     void updateEngineEnabledChanged();
@@ -75,7 +80,7 @@ private:
     SettingsSheets *m_settings;
     AboutActions *m_about;
     QList<QMetaObject::Connection> m_subscriptions;
-    int m_pageIndex = 0;
+    Page m_currentPage = Page::Download;
     bool m_engineReady = false;
     bool m_busy = true;
 };

@@ -124,7 +124,7 @@ private slots:
         QQuickItem *history = item("menuHistory");
         QVERIFY(history);
         QMetaObject::invokeMethod(history, "clicked");
-        QCOMPARE(page->pageIndex(), 1);
+        QCOMPARE(page->currentPage(), HomePage::Page::History);
         QVERIFY(history->property("highlighted").toBool());
         QVERIFY(!item("menuDownload")->property("highlighted").toBool());
         QTRY_VERIFY(item("historyPanel"));
@@ -132,10 +132,17 @@ private slots:
         QTRY_VERIFY(!drawer->property("visible").toBool());
 
         QMetaObject::invokeMethod(item("menuAbout"), "clicked");
-        QCOMPARE(page->pageIndex(), 2);
+        QCOMPARE(page->currentPage(), HomePage::Page::About);
         QTRY_VERIFY(item("aboutPage"));
         QMetaObject::invokeMethod(item("menuDownload"), "clicked");
-        QCOMPARE(page->pageIndex(), 0);
+        QCOMPARE(page->currentPage(), HomePage::Page::Download);
+        QTRY_VERIFY(item("downloadPage"));
+
+        // A page number outside the menu's pages shows the Download page.
+        page->setCurrentPage(HomePage::Page::About);
+        QTRY_VERIFY(item("aboutPage"));
+        page->setProperty("currentPage", 7);
+        QCOMPARE(page->currentPage(), HomePage::Page::Download);
         QTRY_VERIFY(item("downloadPage"));
     }
 };
