@@ -1,6 +1,5 @@
 #include "HomePage.h"
 
-#include "app/Failure.h"
 #include "app/StatusLine.h"
 #include "engine/DownloadEngine.h"
 
@@ -73,29 +72,28 @@ void HomePage::onMessage(const QString &text) {
 }
 
 QCoro::Task<> HomePage::runStartup() {
-    QPointer<HomePage> self(this);
     setBusy(true);
-    std::exception_ptr error;
+    return m_status->runAction(this, prepareEngine(), {}, [this] { setBusy(false); });
+}
+
+QCoro::Task<> HomePage::prepareEngine() {
+    QPointer<HomePage> self(this);
     try {
         m_settings->loadBridgeUrl();
         watchDownloadControls();
         co_await m_engine->initialize();
-        if (!self)
-            co_return;
-        m_queue->applyJobs(m_engine->jobs());
-        m_history->applyHistory(m_engine->history());
-        setEngineReady(true);
-        m_status->show(QStringLiteral("Engine activated"));
     } catch (...) {
-        error = std::current_exception();
+        // The buttons that need the engine stay off until an update succeeds.
+        if (self)
+            setEngineReady(false);
+        throw;
     }
     if (!self)
         co_return;
-    if (error) {
-        setEngineReady(false);
-        m_status->showError(errorText(error));
-    }
-    setBusy(false);
+    m_queue->applyJobs(m_engine->jobs());
+    m_history->applyHistory(m_engine->history());
+    setEngineReady(true);
+    m_status->show(QStringLiteral("Engine activated"));
 }
 
 void HomePage::watchDownloadControls() {
@@ -104,23 +102,17 @@ void HomePage::watchDownloadControls() {
 }
 
 QCoro::Task<> HomePage::updateEngine() {
-    QPointer<HomePage> self(this);
     setBusy(true);
-    std::exception_ptr error;
-    try {
-        co_await m_engine->fetchEngine();
-        if (!self)
-            co_return;
-        setEngineReady(true);
-        m_status->show(QStringLiteral("Engine updated"));
-    } catch (...) {
-        error = std::current_exception();
-    }
+    return m_status->runAction(this, fetchLatestEngine(), {}, [this] { setBusy(false); });
+}
+
+QCoro::Task<> HomePage::fetchLatestEngine() {
+    QPointer<HomePage> self(this);
+    co_await m_engine->fetchEngine();
     if (!self)
         co_return;
-    if (error)
-        m_status->showError(errorText(error));
-    setBusy(false);
+    setEngineReady(true);
+    m_status->show(QStringLiteral("Engine updated"));
 }
 
 void HomePage::startUpdateEngine() {

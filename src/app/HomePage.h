@@ -67,6 +67,8 @@ signals:
     void statusTextChanged();
 
 private:
+    QCoro::Task<> prepareEngine();
+    QCoro::Task<> fetchLatestEngine();
     void setEngineReady(bool ready);
     void setBusy(bool busy);
     void watchDownloadControls();

@@ -39,6 +39,10 @@ void SettingsSheets::loadBridgeUrl() {
 }
 
 QCoro::Task<> SettingsSheets::saveBridge() {
+    return m_status->runAction(this, storeBridgeUrl());
+}
+
+QCoro::Task<> SettingsSheets::storeBridgeUrl() {
     QString value = m_bridgeUrlText.trimmed();
     if (value.endsWith(u'/'))
         value.chop(1);

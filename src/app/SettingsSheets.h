@@ -43,6 +43,8 @@ signals:
     void bridgeUrlTextChanged();
 
 private:
+    QCoro::Task<> storeBridgeUrl();
+
     StatusLine *m_status;
     Restart m_restart;
     QString m_bridgeUrlText = defaultBridgeUrl;

@@ -1,6 +1,9 @@
 #include "StatusLine.h"
 
+#include "app/Failure.h"
 #include "app/Messages.h"
+
+#include <QPointer>
 
 StatusLine::StatusLine(QString initial, QObject *parent)
     : QObject(parent)
@@ -15,4 +18,24 @@ void StatusLine::show(const QString &text) {
 
 void StatusLine::showError(const QString &errorText) {
     show(friendlyMessage(errorText));
+}
+
+QCoro::Task<> StatusLine::runAction(QObject *owner, QCoro::Task<> flow, QString doneText,
+                                    std::function<void()> finish) {
+    QPointer<StatusLine> self(this);
+    QPointer<QObject> ownerAlive(owner);
+    std::exception_ptr error;
+    try {
+        co_await std::move(flow);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || !ownerAlive)
+        co_return;
+    if (error)
+        showError(errorText(error));
+    else if (!doneText.isEmpty())
+        show(doneText);
+    if (finish)
+        finish();
 }

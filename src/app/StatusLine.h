@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
-// The one line of status text under the New Download card. It holds a single text: the latest
-// message or action result wins.
+#include <functional>
+
+// The one line of status text under the New Download card, and the way every action a view
+// fires reports to it. It holds a single text: the latest message or action result wins.
 class StatusLine : public QObject {
     Q_OBJECT
 public:
@@ -14,6 +17,13 @@ public:
     void show(const QString &text);
     // Shows a raw error or engine text in the user's words.
     void showError(const QString &errorText);
+
+    // Runs an action a view fired to its end: awaits its flow, then shows doneText (when given)
+    // or the flow's failure in the user's words, and then calls finish (which clears the
+    // action's busy flag) whatever happened. Once owner, the object whose state the action
+    // changes, is gone, it touches nothing.
+    QCoro::Task<> runAction(QObject *owner, QCoro::Task<> flow, QString doneText = {},
+                            std::function<void()> finish = {});
 
 signals:
     void textChanged();

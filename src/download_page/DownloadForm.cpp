@@ -1,6 +1,5 @@
 #include "DownloadForm.h"
 
-#include "app/Failure.h"
 #include "app/StatusLine.h"
 #include "engine/DownloadEngine.h"
 #include "links/LinkExtractor.h"
@@ -14,8 +13,6 @@ namespace {
 
 const QString kVideoDefaultSelector = QStringLiteral("best[height<=360]/best");
 const QString kAudioSelector = QStringLiteral("bestaudio/best");
-const QString kRefusal =
-    QStringLiteral("Google-related downloads are currently disabled by admin.");
 
 } // namespace
 
@@ -110,37 +107,30 @@ QCoro::Task<> DownloadForm::analyseFirstLink() {
         m_status->show(QStringLiteral("Paste a link first"));
         co_return;
     }
-    QPointer<DownloadForm> self(this);
     setAnalysing(true);
     m_status->show(QStringLiteral("Detecting link and checking available quality..."));
-    std::exception_ptr error;
-    try {
-        const QStringList expanded = co_await expandShortLinks(m_linkText);
-        if (!self)
-            co_return;
-        const QString target = expanded.isEmpty() ? links.first() : expanded.first();
-        if (!expanded.isEmpty() && expanded.first() != links.first())
-            m_status->show(QStringLiteral("Short link expanded. Checking quality..."));
-        if (!downloadsAllowed(links + QStringList{target})) {
-            m_status->show(kRefusal);
-        } else {
-            MediaInfo info = co_await m_engine->analyze(target);
-            if (!self)
-                co_return;
-            showMedia(info);
-            m_status->show(QString::number(info.options.size()) +
-                           QStringLiteral(" quality choices ready"));
-            if (extractLinks(m_linkText).size() == 1 && !info.url.isEmpty())
-                setLinkText(info.url);
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
+    co_await m_status->runAction(this, analyseLinks(links), {}, [this] { setAnalysing(false); });
+}
+
+QCoro::Task<> DownloadForm::analyseLinks(QStringList links) {
+    QPointer<DownloadForm> self(this);
+    const QStringList expanded = co_await expandShortLinks(m_linkText);
     if (!self)
         co_return;
-    if (error)
-        m_status->showError(errorText(error));
-    setAnalysing(false);
+    const QString target = expanded.isEmpty() ? links.first() : expanded.first();
+    if (!expanded.isEmpty() && expanded.first() != links.first())
+        m_status->show(QStringLiteral("Short link expanded. Checking quality..."));
+    if (!downloadsAllowed(links + QStringList{target})) {
+        m_status->show(refusalText());
+        co_return;
+    }
+    const MediaInfo info = co_await m_engine->analyze(target);
+    if (!self)
+        co_return;
+    showMedia(info);
+    m_status->show(QString::number(info.options.size()) + QStringLiteral(" quality choices ready"));
+    if (extractLinks(m_linkText).size() == 1 && !info.url.isEmpty())
+        setLinkText(info.url);
 }
 
 QCoro::Task<> DownloadForm::queueDownloads() {
@@ -152,42 +142,39 @@ QCoro::Task<> DownloadForm::queueDownloads() {
         m_status->show(QStringLiteral("Paste one or more links first"));
         co_return;
     }
-    QPointer<DownloadForm> self(this);
     setQueueing(true);
     m_status->show(QStringLiteral("Preparing download queue..."));
-    std::exception_ptr error;
-    try {
-        QStringList links = co_await expandShortLinks(m_linkText);
-        if (!self)
-            co_return;
-        if (links.isEmpty()) {
-            m_status->show(QStringLiteral("Paste one or more links first"));
-        } else if (!downloadsAllowed(links)) {
-            m_status->show(kRefusal);
-        } else {
-            const QString selector = m_audioOnly ? kAudioSelector
-                                                 : (m_selectedQuality ? m_selectedQuality->selector
-                                                                      : kVideoDefaultSelector);
-            if (links.size() == 1 && m_mediaInfo && !m_mediaInfo->url.isEmpty())
-                links = QStringList{m_mediaInfo->url};
-            if (!downloadsAllowed(links)) {
-                m_status->show(kRefusal);
-            } else {
-                co_await m_engine->enqueueDownloads(m_audioOnly, selector, links);
-                if (!self)
-                    co_return;
-                m_status->show(QStringLiteral("Queued ") + QString::number(links.size()) +
-                               QStringLiteral(" download(s)"));
-            }
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
+    co_await m_status->runAction(this, queueLinks(), {}, [this] { setQueueing(false); });
+}
+
+QCoro::Task<> DownloadForm::queueLinks() {
+    QPointer<DownloadForm> self(this);
+    QStringList links = co_await expandShortLinks(m_linkText);
     if (!self)
         co_return;
-    if (error)
-        m_status->showError(errorText(error));
-    setQueueing(false);
+    if (links.isEmpty()) {
+        m_status->show(QStringLiteral("Paste one or more links first"));
+        co_return;
+    }
+    if (!downloadsAllowed(links)) {
+        m_status->show(refusalText());
+        co_return;
+    }
+    const QString selector =
+        m_audioOnly ? kAudioSelector
+                    : (m_selectedQuality ? m_selectedQuality->selector : kVideoDefaultSelector);
+    // One link in the box: queue the analysed page's address.
+    if (links.size() == 1 && m_mediaInfo && !m_mediaInfo->url.isEmpty())
+        links = QStringList{m_mediaInfo->url};
+    if (!downloadsAllowed(links)) {
+        m_status->show(refusalText());
+        co_return;
+    }
+    co_await m_engine->enqueueDownloads(m_audioOnly, selector, links);
+    if (!self)
+        co_return;
+    m_status->show(QStringLiteral("Queued ") + QString::number(links.size()) +
+                   QStringLiteral(" download(s)"));
 }
 
 QCoro::Task<> DownloadForm::downloadWithOption(QualityOption option) {
@@ -210,4 +197,8 @@ void DownloadForm::downloadQuality(int row) {
 
 void DownloadForm::saveThumbnail() {
     m_status->show(QStringLiteral("Saving thumbnails is not ready yet."));
+}
+
+QString DownloadForm::refusalText() {
+    return QStringLiteral("Google-related downloads are currently disabled by admin.");
 }

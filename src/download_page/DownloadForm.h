@@ -26,6 +26,7 @@ class DownloadForm : public QObject {
     Q_PROPERTY(bool downloadSelectedEnabled READ downloadSelectedEnabled NOTIFY
                    downloadSelectedEnabledChanged)
     Q_PROPERTY(bool downloadsBlocked READ downloadsBlocked NOTIFY downloadsBlockedChanged)
+    Q_PROPERTY(QString refusalText READ refusalText CONSTANT)
     Q_PROPERTY(bool hasMedia READ hasMedia NOTIFY hasMediaChanged)
     Q_PROPERTY(QString mediaTitle READ mediaTitle NOTIFY mediaTitleChanged)
     Q_PROPERTY(QString mediaUploader READ mediaUploader NOTIFY mediaUploaderChanged)
@@ -44,6 +45,8 @@ public:
     bool downloadSelectedEnabled() const { return m_engineReady && !m_queueing && !m_analysing; }
     // The remote switch has answered and turned the platform family's downloads off.
     bool downloadsBlocked() const { return m_controlsLoaded && !m_familyDownloadsEnabled; }
+    // Shown in the banner while downloads are blocked, and when an action is refused.
+    static QString refusalText();
     bool hasMedia() const { return m_mediaInfo.has_value(); }
     QString mediaTitle() const { return m_mediaInfo ? m_mediaInfo->title : QString(); }
     QString mediaUploader() const { return m_mediaInfo ? m_mediaInfo->uploader : QString(); }
@@ -93,6 +96,8 @@ private:
     template <typename Change> void changeFlags(Change change);
     void setAnalysing(bool on);
     void setQueueing(bool on);
+    QCoro::Task<> analyseLinks(QStringList links);
+    QCoro::Task<> queueLinks();
     void selectQuality(std::optional<QualityOption> option);
 
     DownloadEngine *m_engine;

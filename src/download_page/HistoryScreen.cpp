@@ -1,10 +1,7 @@
 #include "HistoryScreen.h"
 
-#include "app/Failure.h"
 #include "app/StatusLine.h"
 #include "engine/DownloadEngine.h"
-
-#include <QPointer>
 
 HistoryScreen::HistoryScreen(DownloadEngine *engine, StatusLine *status, QObject *parent)
     : QObject(parent)
@@ -17,26 +14,13 @@ void HistoryScreen::applyHistory(const HistoryList &history) {
 }
 
 QCoro::Task<> HistoryScreen::openFile(QString outputFile) {
-    QPointer<HistoryScreen> self(this);
-    std::exception_ptr error;
-    try {
-        co_await m_engine->openFile(outputFile);
-        if (!self)
-            co_return;
-        m_status->show(QStringLiteral("Opening with system player"));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (self && error)
-        m_status->showError(errorText(error));
+    return m_status->runAction(this, m_engine->openFile(outputFile),
+                               QStringLiteral("Opening with system player"));
 }
 
 QCoro::Task<> HistoryScreen::deleteEntry(QString jobId) {
-    QPointer<HistoryScreen> self(this);
-    co_await m_engine->deleteHistoryEntry(jobId);
-    if (!self)
-        co_return;
-    m_status->show(QStringLiteral("Removed from history"));
+    return m_status->runAction(this, m_engine->deleteHistoryEntry(jobId),
+                               QStringLiteral("Removed from history"));
 }
 
 void HistoryScreen::openRow(int row) {

@@ -47,7 +47,7 @@ Card {
             anchors.margins: 10
             Icon { name: "block"; color: Theme.danger }
             Label {
-                text: "Google-related downloads are currently disabled by admin."
+                text: card.form.refusalText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }

@@ -1,10 +1,8 @@
 #include "QueueScreen.h"
 
-#include "app/Failure.h"
 #include "app/StatusLine.h"
 #include "engine/DownloadEngine.h"
 
-#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -71,18 +69,8 @@ void QueueScreen::smoothProgress() {
 }
 
 QCoro::Task<> QueueScreen::retryJob(QString jobId) {
-    QPointer<QueueScreen> self(this);
-    std::exception_ptr error;
-    try {
-        co_await m_engine->retryJob(jobId);
-        if (!self)
-            co_return;
-        m_status->show(QStringLiteral("Retrying download..."));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (self && error)
-        m_status->showError(errorText(error));
+    return m_status->runAction(this, m_engine->retryJob(jobId),
+                               QStringLiteral("Retrying download..."));
 }
 
 void QueueScreen::retry(const QString &jobId) {

@@ -3,7 +3,9 @@
 #include "Fixtures.h"
 #include "engine/DownloadEngine.h"
 
+#include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 
@@ -121,6 +123,33 @@ private slots:
                      .value(QStringLiteral("bridgeUrl"))
                      .toString(),
                  QStringLiteral("http://127.0.0.1:8008"));
+    }
+
+    void bridgeUrlThatCannotBeStoredIsReported() {
+        TempHome home;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        HomePage page;
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
+        QCOMPARE(page.statusText(), QStringLiteral("Engine activated"));
+        // A folder where the preferences file belongs: the store cannot write it. The store
+        // keeps the path it found first for the whole program, so the folder must go again.
+        const QString file =
+            QSettings(QStringLiteral("Vidlark"), QStringLiteral("Vidlark")).fileName();
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));
+        const auto removeFolder = qScopeGuard([&file] { QDir(file).removeRecursively(); });
+
+        QStringList *seen = followStatus(page);
+        page.settings()->setBridgeUrlText(QStringLiteral("http://10.0.0.2:8008"));
+        page.settings()->saveBridgeSettings();
+        QTRY_COMPARE(page.statusText(),
+                     QStringLiteral("Exception: The bridge URL could not be stored"));
+        // Nothing claims success and the start-up flow does not run again.
+        QCOMPARE(*seen, (QStringList{"Engine activated",
+                                     "Exception: The bridge URL could not be stored"}));
+        QVERIFY(!page.busy());
+        QVERIFY(page.engineReady());
     }
 
     void pageGoneDuringStartupTouchesNothing() {

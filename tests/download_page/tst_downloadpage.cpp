@@ -198,6 +198,26 @@ private slots:
                  QStringLiteral("Download folder picker is Android only"));
     }
 
+    void historyThatCannotBeWrittenIsReported() {
+        TempHome home;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        const QString historyFile = home.supportDir() + QStringLiteral("/history.json");
+        writeFile(historyFile,
+                  R"([{"jobId":"1","title":"Clip","thumbnail":"",)"
+                  R"("outputFile":"","filesize":0,"completedAt":"2024-05-01T10:00:00Z"}])");
+        HomePage page;
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
+        QCOMPARE(page.history()->model()->rowCount(), 1);
+        // A folder where history.json belongs: the history cannot be written.
+        QVERIFY(QFile::remove(historyFile));
+        QVERIFY(QDir().mkpath(historyFile));
+
+        page.history()->deleteRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(page.statusText().startsWith(u"FileSystemException"), 20000);
+        QVERIFY2(page.statusText().contains(u"history.json"), qPrintable(page.statusText()));
+    }
+
     void endToEndWithTheRealEngine() {
         TempHome home;
         ReleaseServer release;
