@@ -12,7 +12,7 @@
 void setUpApplication() {
     QGuiApplication::setApplicationName(QStringLiteral("Vidlark"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vidlark"));
-    QGuiApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(VIDLARK_VERSION));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Vidlark/assets/ic_launcher.png")));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));

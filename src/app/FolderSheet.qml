@@ -27,7 +27,7 @@ BottomSheet {
         onClicked: { sheet.close(); sheet.settings.chooseFolder() }
     }
     Button {
-        text: "Use Downloads/Vidlark"
+        text: "Use " + sheet.settings.folderLabel
         font.capitalization: Font.MixedCase
         Accessible.name: text
         flat: true

@@ -60,8 +60,6 @@ public:
     void setEngineReady(bool ready);
     // The remote switch's value, and whether it has answered (or is known to be absent).
     void setDownloadControls(bool familyDownloadsEnabled, bool loaded);
-    bool familyDownloadsEnabled() const { return m_familyDownloadsEnabled; }
-    bool controlsLoaded() const { return m_controlsLoaded; }
     // True when the remote switch lets these links through.
     bool downloadsAllowed(const QStringList &links) const;
 
