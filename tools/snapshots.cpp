@@ -140,8 +140,9 @@ int main(int argc, char *argv[]) {
     };
     shoot(QStringLiteral("download-empty"));
 
-    page->setLinkText(QStringLiteral("https://example.com/watch?v=1\nhttps://example.org/clip/77"));
-    page->showMedia(sampleMedia(thumbnail));
+    page->downloadForm()->setLinkText(
+        QStringLiteral("https://example.com/watch?v=1\nhttps://example.org/clip/77"));
+    page->downloadForm()->showMedia(sampleMedia(thumbnail));
     emit page->engine()->jobsPublished(sampleJobs());
     emit page->engine()->historyPublished(sampleHistory(thumbnail));
     shoot(QStringLiteral("download-busy"));
@@ -161,11 +162,11 @@ int main(int argc, char *argv[]) {
         }
     }
 
-    page->setPageIndex(1);
+    page->setCurrentPage(HomePage::Page::History);
     shoot(QStringLiteral("history"));
-    page->setPageIndex(2);
+    page->setCurrentPage(HomePage::Page::About);
     shoot(QStringLiteral("about"));
-    page->setPageIndex(0);
+    page->setCurrentPage(HomePage::Page::Download);
 
     auto openPopup = [&](const char *name, const QString &shot) {
         QObject *popup = window->findChild<QObject *>(QString::fromLatin1(name));

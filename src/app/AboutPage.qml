@@ -7,7 +7,7 @@ import Vidlark
 Card {
     id: about
     objectName: "aboutPage"
-    required property HomePage page
+    required property AboutActions about
 
     Rectangle {
         Layout.alignment: Qt.AlignHCenter
@@ -40,7 +40,7 @@ Card {
     }
     InfoRow { icon: "info"; label: "App Name"; value: "Vidlark"; Layout.fillWidth: true }
     InfoRow { icon: "update"; label: "App Version"; value: "1.0"; Layout.fillWidth: true }
-    InfoRow { icon: "send"; label: "App Developer"; value: about.page.developerName; Layout.fillWidth: true }
+    InfoRow { icon: "send"; label: "App Developer"; value: about.about.developerName; Layout.fillWidth: true }
     SectionTitle { text: "App Description"; Layout.fillWidth: true }
     Label {
         text: "Vidlark helps you analyze media links, choose available video qualities, download audio-only files, save thumbnails, and keep a simple history of completed downloads. It is designed for supported media sites and can use saved site login sessions when a platform requires account access before downloading."
@@ -56,14 +56,14 @@ Card {
         Accessible.name: text
         highlighted: true
         Layout.fillWidth: true
-        onClicked: about.page.contactDeveloper()
+        onClicked: about.about.contactDeveloper()
     }
     MenuSeparator { Layout.fillWidth: true }
     ItemDelegate {
         Layout.fillWidth: true
         text: "Privacy and Policy"
         Accessible.name: text
-        onClicked: about.page.openPrivacyPolicy()
+        onClicked: about.about.openPrivacyPolicy()
         contentItem: RowLayout {
             spacing: 14
             Icon { name: "privacy"; color: Theme.accent; Layout.preferredWidth: 24 }

@@ -7,15 +7,15 @@ import Vidlark
 BottomSheet {
     id: sheet
     objectName: "bridgeSheet"
-    required property HomePage page
+    required property SettingsSheets settings
 
     SectionTitle { text: "Bridge URL"; Layout.fillWidth: true }
     TextField {
         objectName: "bridgeField"
-        text: sheet.page.bridgeUrlText
+        text: sheet.settings.bridgeUrlText
         placeholderText: "http://192.168.1.10:8008"
         Layout.fillWidth: true
-        onTextEdited: sheet.page.bridgeUrlText = text
+        onTextEdited: sheet.settings.bridgeUrlText = text
     }
     Button {
         text: "Save bridge"
@@ -25,6 +25,6 @@ BottomSheet {
         Accessible.name: text
         highlighted: true
         Layout.fillWidth: true
-        onClicked: { sheet.close(); sheet.page.saveBridgeSettings() }
+        onClicked: { sheet.close(); sheet.settings.saveBridgeSettings() }
     }
 }

@@ -7,12 +7,12 @@ import Vidlark
 BottomSheet {
     id: sheet
     objectName: "folderSheet"
-    required property HomePage page
+    required property SettingsSheets settings
 
     SectionTitle { text: "Download Folder"; Layout.fillWidth: true }
     LabelledValue {
         label: "Current"
-        value: sheet.page.folderLabel
+        value: sheet.settings.folderLabel
         maxLines: 3
         Layout.fillWidth: true
     }
@@ -24,7 +24,7 @@ BottomSheet {
         Accessible.name: text
         highlighted: true
         Layout.fillWidth: true
-        onClicked: { sheet.close(); sheet.page.chooseFolder() }
+        onClicked: { sheet.close(); sheet.settings.chooseFolder() }
     }
     Button {
         text: "Use Downloads/Vidlark"

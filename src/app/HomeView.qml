@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vidlark
 
-// The home page: header, the page for pageIndex, the side menu and the settings sheets.
+// The home page: header, the current page, the side menu and the settings sheets.
 Item {
     id: home
     objectName: "homeView"
@@ -40,8 +40,9 @@ Item {
                 Layout.fillWidth: true
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
-                sourceComponent: homeState.pageIndex === 1 ? historyPage
-                                 : homeState.pageIndex === 2 ? aboutPage : downloadPage
+                sourceComponent: homeState.currentPage === HomePage.History ? historyPage
+                                 : homeState.currentPage === HomePage.About ? aboutPage
+                                 : downloadPage
             }
 
             Item { Layout.preferredHeight: 16 }
@@ -57,11 +58,11 @@ Item {
     }
     Component {
         id: historyPage
-        HistoryPanel { page: homeState }
+        HistoryPanel { history: homeState.history }
     }
     Component {
         id: aboutPage
-        AboutPage { page: homeState }
+        AboutPage { about: homeState.about }
     }
 
     MenuDrawer {
@@ -73,11 +74,11 @@ Item {
 
     BridgeSheet {
         id: bridgeSheet
-        page: homeState
+        settings: homeState.settings
     }
 
     FolderSheet {
         id: folderSheet
-        page: homeState
+        settings: homeState.settings
     }
 }

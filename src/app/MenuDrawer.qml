@@ -77,21 +77,21 @@ Drawer {
             objectName: "menuDownload"
             text: "Download"
             glyph: "download"
-            selected: drawer.page.pageIndex === 0
-            onClicked: { drawer.close(); drawer.page.pageIndex = 0 }
+            selected: drawer.page.currentPage === HomePage.Download
+            onClicked: { drawer.close(); drawer.page.currentPage = HomePage.Download }
         }
         Entry {
             objectName: "menuHistory"
             text: "History"
             glyph: "history"
-            selected: drawer.page.pageIndex === 1
-            onClicked: { drawer.close(); drawer.page.pageIndex = 1 }
+            selected: drawer.page.currentPage === HomePage.History
+            onClicked: { drawer.close(); drawer.page.currentPage = HomePage.History }
         }
         Entry {
             objectName: "menuFolder"
             text: "Download Folder"
             glyph: "folder"
-            subtitle: drawer.page.folderLabel
+            subtitle: drawer.page.settings.folderLabel
             subtitleLines: 4
             onClicked: { drawer.close(); drawer.folderRequested() }
         }
@@ -111,8 +111,8 @@ Drawer {
             text: "About"
             glyph: "info"
             subtitle: "App information and support"
-            selected: drawer.page.pageIndex === 2
-            onClicked: { drawer.close(); drawer.page.pageIndex = 2 }
+            selected: drawer.page.currentPage === HomePage.About
+            onClicked: { drawer.close(); drawer.page.currentPage = HomePage.About }
         }
         Label {
             objectName: "engineLine"

@@ -7,30 +7,30 @@ import Vidlark
 Card {
     id: panel
     objectName: "historyPanel"
-    required property HomePage page
+    required property HistoryScreen history
 
     RowLayout {
         Layout.fillWidth: true
         SectionTitle { text: "History"; Layout.fillWidth: true }
         Label {
             objectName: "historyCount"
-            text: panel.page.historyCount + " item(s)"
+            text: panel.history.model.count + " item(s)"
             color: Theme.muted
         }
     }
     EmptyState {
-        visible: panel.page.historyCount === 0
+        visible: panel.history.model.count === 0
         icon: "history"
         title: "No downloads yet"
         subtitle: "Completed files stay here until you remove them."
         Layout.fillWidth: true
     }
     Repeater {
-        model: panel.page.historyModel
+        model: panel.history.model
         HistoryRow {
             Layout.fillWidth: true
-            onOpenRequested: (row) => panel.page.openEntry(row)
-            onDeleteRequested: (row) => panel.page.deleteEntry(row)
+            onOpenRequested: (row) => panel.history.openRow(row)
+            onDeleteRequested: (row) => panel.history.deleteRow(row)
         }
     }
 }

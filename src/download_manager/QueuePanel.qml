@@ -7,21 +7,21 @@ import Vidlark
 Card {
     id: panel
     objectName: "queuePanel"
-    required property HomePage page
+    required property QueueScreen queue
 
     SectionTitle { text: "Active Downloads"; Layout.fillWidth: true }
     Label {
         objectName: "noJobs"
-        visible: panel.page.jobCount === 0
+        visible: panel.queue.model.count === 0
         text: "No jobs yet"
         color: Theme.muted
     }
     Repeater {
         objectName: "jobRows"
-        model: panel.page.jobModel
+        model: panel.queue.model
         JobRow {
             Layout.fillWidth: true
-            onRetryRequested: (jobId) => panel.page.retry(jobId)
+            onRetryRequested: (jobId) => panel.queue.retry(jobId)
         }
     }
 }

@@ -11,15 +11,16 @@ ColumnLayout {
 
     NewDownloadCard {
         page: downloadPage.page
+        form: downloadPage.page.downloadForm
         Layout.fillWidth: true
         onBridgeSettingsRequested: downloadPage.bridgeSettingsRequested()
     }
     QueuePanel {
-        page: downloadPage.page
+        queue: downloadPage.page.queue
         Layout.fillWidth: true
     }
     MediaCard {
-        page: downloadPage.page
+        form: downloadPage.page.downloadForm
         Layout.fillWidth: true
     }
 }

@@ -7,12 +7,12 @@ import Vidlark
 Card {
     id: card
     objectName: "mediaCard"
-    required property HomePage page
+    required property DownloadForm form
 
     SectionTitle { text: "Preview"; Layout.fillWidth: true }
 
     EmptyState {
-        visible: !card.page.hasMedia
+        visible: !card.form.hasMedia
         icon: "collection"
         title: "No media selected"
         subtitle: "Analyze a link to show thumbnail, title, quality, and size."
@@ -20,7 +20,7 @@ Card {
     }
 
     ColumnLayout {
-        visible: card.page.hasMedia
+        visible: card.form.hasMedia
         spacing: 12
         Layout.fillWidth: true
 
@@ -32,21 +32,21 @@ Card {
             clip: true
             Image {
                 anchors.fill: parent
-                source: card.page.mediaThumbnail
+                source: card.form.mediaThumbnail
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
             }
         }
         Label {
-            text: card.page.mediaTitle
+            text: card.form.mediaTitle
             font.pixelSize: 20
             font.bold: true
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
         Label {
-            visible: card.page.mediaUploader.length > 0
-            text: card.page.mediaUploader
+            visible: card.form.mediaUploader.length > 0
+            text: card.form.mediaUploader
             color: Theme.muted
             Layout.fillWidth: true
         }
@@ -56,18 +56,13 @@ Card {
             Accessible.name: text
             flat: true
             Layout.fillWidth: true
-            onClicked: card.page.saveThumbnail()
+            onClicked: card.form.saveThumbnail()
         }
         Repeater {
-            model: card.page.qualityRows
+            model: card.form.qualities
             QualityRow {
-                required property var modelData
-                required property int index
-                label: modelData.label
-                subtitle: modelData.subtitle
-                selected: index === card.page.selectedQualityIndex
                 Layout.fillWidth: true
-                onActivated: card.page.downloadQuality(index)
+                onActivated: card.form.downloadQuality(index)
             }
         }
     }

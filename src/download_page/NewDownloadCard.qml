@@ -8,6 +8,7 @@ Card {
     id: card
     objectName: "newDownloadCard"
     required property HomePage page
+    required property DownloadForm form
     signal bridgeSettingsRequested()
 
     RowLayout {
@@ -34,7 +35,7 @@ Card {
 
     Rectangle {
         objectName: "blockedBanner"
-        visible: card.page.controlsLoaded && !card.page.familyDownloadsEnabled
+        visible: card.form.downloadsBlocked
         Layout.fillWidth: true
         implicitHeight: bannerRow.implicitHeight + 20
         radius: 10
@@ -46,7 +47,7 @@ Card {
             anchors.margins: 10
             Icon { name: "block"; color: Theme.danger }
             Label {
-                text: "Google-related downloads are currently disabled by admin."
+                text: card.form.refusalText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -72,17 +73,17 @@ Card {
                 TextArea {
                     id: linkBox
                     objectName: "linkBox"
-                    text: card.page.linkText
+                    text: card.form.linkText
                     placeholderText: "Paste one or more media links"
                     wrapMode: TextEdit.WrapAnywhere
                     background: null
                     Accessible.name: "Paste one or more media links"
-                    onTextChanged: if (card.page.linkText !== text) card.page.linkText = text
+                    onTextChanged: if (card.form.linkText !== text) card.form.linkText = text
                     Keys.onPressed: (event) => {
                         if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                                 && (event.modifiers & Qt.ControlModifier)) {
-                            if (card.page.analyzeEnabled)
-                                card.page.analyse()
+                            if (card.form.analyzeEnabled)
+                                card.form.analyse()
                             event.accepted = true
                         }
                     }
@@ -99,31 +100,31 @@ Card {
             text: "Analyze"
             font.capitalization: Font.MixedCase
             Accessible.name: text
-            enabled: card.page.analyzeEnabled
+            enabled: card.form.analyzeEnabled
             highlighted: true
             icon.width: 0
             contentItem: RowLayout {
                 spacing: 8
-                BusyIndicator { visible: card.page.analysing; running: visible; implicitWidth: 18; implicitHeight: 18; padding: 0 }
-                Icon { visible: !card.page.analysing; name: "search"; size: 16; color: Theme.textOnAccent }
+                BusyIndicator { visible: card.form.analysing; running: visible; implicitWidth: 18; implicitHeight: 18; padding: 0 }
+                Icon { visible: !card.form.analysing; name: "search"; size: 16; color: Theme.textOnAccent }
                 Label { text: "Analyze"; color: Theme.textOnAccent; font.bold: true }
             }
-            onClicked: card.page.analyse()
+            onClicked: card.form.analyse()
         }
         Button {
             objectName: "downloadSelectedButton"
             text: "Download selected"
             font.capitalization: Font.MixedCase
             Accessible.name: text
-            enabled: card.page.downloadSelectedEnabled
+            enabled: card.form.downloadSelectedEnabled
             Material.background: Theme.warning
             contentItem: RowLayout {
                 spacing: 8
-                BusyIndicator { visible: card.page.queueing; running: visible; implicitWidth: 18; implicitHeight: 18; padding: 0 }
-                Icon { visible: !card.page.queueing; name: "download"; size: 16; color: "#2B1A00" }
+                BusyIndicator { visible: card.form.queueing; running: visible; implicitWidth: 18; implicitHeight: 18; padding: 0 }
+                Icon { visible: !card.form.queueing; name: "download"; size: 16; color: "#2B1A00" }
                 Label { text: "Download selected"; color: "#2B1A00"; font.bold: true }
             }
-            onClicked: card.page.downloadSelected()
+            onClicked: card.form.downloadSelected()
         }
         Button {
             objectName: "audioOnlyChip"
@@ -131,20 +132,20 @@ Card {
             font.capitalization: Font.MixedCase
             Accessible.name: text
             checkable: true
-            checked: card.page.audioOnly
+            checked: card.form.audioOnly
             flat: !checked
             contentItem: RowLayout {
                 spacing: 8
-                Icon { name: "wave"; size: 16; color: card.page.audioOnly ? Theme.accent : Theme.text }
-                Label { text: "Audio only"; color: card.page.audioOnly ? Theme.accent : Theme.text }
+                Icon { name: "wave"; size: 16; color: card.form.audioOnly ? Theme.accent : Theme.text }
+                Label { text: "Audio only"; color: card.form.audioOnly ? Theme.accent : Theme.text }
             }
             background: Rectangle {
                 radius: 18
                 implicitHeight: 40
-                color: card.page.audioOnly ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18) : "transparent"
-                border.color: card.page.audioOnly ? Theme.accent : Theme.outline
+                color: card.form.audioOnly ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18) : "transparent"
+                border.color: card.form.audioOnly ? Theme.accent : Theme.outline
             }
-            onToggled: card.page.audioOnly = checked
+            onToggled: card.form.audioOnly = checked
         }
     }
 

@@ -5,9 +5,10 @@ import Vidlark
 
 Rectangle {
     id: row
-    property string label: ""
-    property string subtitle: ""
-    property bool selected: false
+    required property int index
+    required property string label
+    required property string subtitle
+    required property bool selected
     signal activated()
 
     implicitHeight: content.implicitHeight + 16

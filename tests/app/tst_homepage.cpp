@@ -3,9 +3,10 @@
 #include "Fixtures.h"
 #include "engine/DownloadEngine.h"
 
+#include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -13,18 +14,12 @@ namespace {
 // Records every distinct status text the page shows, in order.
 QStringList *followStatus(HomePage &page) {
     auto *seen = new QStringList{page.statusText()};
-    QObject::connect(&page, &HomePage::changed, &page, [&page, seen] {
+    QObject::connect(&page, &HomePage::statusTextChanged, &page, [&page, seen] {
         if (seen->last() != page.statusText())
             seen->append(page.statusText());
     });
     QObject::connect(&page, &QObject::destroyed, [seen] { delete seen; });
     return seen;
-}
-
-DownloadJob job(const QString &id, double progress) {
-    return DownloadJob{
-        id,       QStringLiteral("running"), QStringLiteral("u"), QStringLiteral("t"), QString(),
-        progress, QStringLiteral("s"),       std::nullopt,        std::nullopt};
 }
 
 } // namespace
@@ -41,8 +36,8 @@ private slots:
         QVERIFY(!page.engineReady());
         QVERIFY2(page.statusText().startsWith(QStringLiteral("ClientException")),
                  qPrintable(page.statusText()));
-        QCOMPARE(page.bridgeUrlText(), QStringLiteral("http://127.0.0.1:8008"));
-        QVERIFY(!page.analyzeEnabled());
+        QCOMPARE(page.settings()->bridgeUrlText(), QStringLiteral("http://127.0.0.1:8008"));
+        QVERIFY(!page.downloadForm()->analyzeEnabled());
         QVERIFY(page.updateEngineEnabled());
     }
 
@@ -106,28 +101,55 @@ private slots:
             .setValue(QStringLiteral("bridgeUrl"), QStringLiteral("not a url at all"));
         HomePage page;
         QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
-        QCOMPARE(page.bridgeUrlText(), QStringLiteral("not a url at all"));
+        QCOMPARE(page.settings()->bridgeUrlText(), QStringLiteral("not a url at all"));
 
-        page.setBridgeUrlText(QStringLiteral("  http://127.0.0.1:8008/ "));
+        page.settings()->setBridgeUrlText(QStringLiteral("  http://127.0.0.1:8008/ "));
         QStringList *seen = followStatus(page);
-        await(page.saveBridge());
+        await(page.settings()->saveBridge());
         QCOMPARE(QSettings(QStringLiteral("Vidlark"), QStringLiteral("Vidlark"))
                      .value(QStringLiteral("bridgeUrl"))
                      .toString(),
                  QStringLiteral("http://127.0.0.1:8008"));
         QCOMPARE(seen->value(1), QStringLiteral("Bridge URL saved"));
-        QCOMPARE(page.bridgeUrlText(), QStringLiteral("http://127.0.0.1:8008"));
+        QCOMPARE(page.settings()->bridgeUrlText(), QStringLiteral("http://127.0.0.1:8008"));
         QCOMPARE(page.statusText(), QStringLiteral("Engine activated"));
 
         // Blank or a single slash stores nothing and says nothing.
         const QString before = page.statusText();
-        page.setBridgeUrlText(QStringLiteral(" / "));
-        await(page.saveBridge());
+        page.settings()->setBridgeUrlText(QStringLiteral(" / "));
+        await(page.settings()->saveBridge());
         QCOMPARE(page.statusText(), before);
         QCOMPARE(QSettings(QStringLiteral("Vidlark"), QStringLiteral("Vidlark"))
                      .value(QStringLiteral("bridgeUrl"))
                      .toString(),
                  QStringLiteral("http://127.0.0.1:8008"));
+    }
+
+    void bridgeUrlThatCannotBeStoredIsReported() {
+        TempHome home;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        HomePage page;
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
+        QCOMPARE(page.statusText(), QStringLiteral("Engine activated"));
+        // A folder where the preferences file belongs: the store cannot write it. The store
+        // keeps the path it found first for the whole program, so the folder must go again.
+        const QString file =
+            QSettings(QStringLiteral("Vidlark"), QStringLiteral("Vidlark")).fileName();
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));
+        const auto removeFolder = qScopeGuard([&file] { QDir(file).removeRecursively(); });
+
+        QStringList *seen = followStatus(page);
+        page.settings()->setBridgeUrlText(QStringLiteral("http://10.0.0.2:8008"));
+        page.settings()->saveBridgeSettings();
+        QTRY_COMPARE(page.statusText(),
+                     QStringLiteral("Exception: The bridge URL could not be stored"));
+        // Nothing claims success and the start-up flow does not run again.
+        QCOMPARE(*seen, (QStringList{"Engine activated",
+                                     "Exception: The bridge URL could not be stored"}));
+        QVERIFY(!page.busy());
+        QVERIFY(page.engineReady());
     }
 
     void pageGoneDuringStartupTouchesNothing() {
@@ -141,49 +163,6 @@ private slots:
         // The engine finishes its install on its own, then goes.
         QTRY_VERIFY_WITH_TIMEOUT(engine.isNull(), 20000);
         QVERIFY(QFileInfo(home.supportDir() + QStringLiteral("/bin/yt-dlp")).isExecutable());
-    }
-
-    void smoothProgress_data() {
-        QTest::addColumn<double>("shown");
-        QTest::addColumn<double>("target");
-        QTest::addColumn<QList<double>>("steps");
-        QTest::addRow("climbs by 0.012") << 0.10 << 0.50 << QList<double>{0.112, 0.124, 0.136};
-        QTest::addRow("fast near the end, never past it")
-            << 0.95 << 0.995 << QList<double>{0.985, 0.995, 0.995};
-        QTest::addRow("drops at once") << 0.80 << 0.0 << QList<double>{0.0, 0.0};
-        QTest::addRow("snaps within 0.003") << 0.498 << 0.50 << QList<double>{0.50};
-        QTest::addRow("last step lands on target") << 0.49 << 0.50 << QList<double>{0.50};
-    }
-    void smoothProgress() {
-        QFETCH(double, shown);
-        QFETCH(double, target);
-        QFETCH(QList<double>, steps);
-        TempHome home;
-        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/x");
-        HomePage page;
-        emit page.engine()->jobsPublished({job(QStringLiteral("a"), shown)});
-        QCOMPARE(page.shownProgress().value(QStringLiteral("a")), shown);
-        emit page.engine()->jobsPublished({job(QStringLiteral("a"), target)});
-        for (double expected : steps) {
-            page.smoothProgress();
-            QVERIFY2(qAbs(page.shownProgress().value(QStringLiteral("a")) - expected) < 1e-9,
-                     qPrintable(QString::number(page.shownProgress().value(QStringLiteral("a")))));
-        }
-    }
-
-    void removedJobsLoseTheirProgressAndEmptyListsDoNothing() {
-        TempHome home;
-        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/x");
-        HomePage page;
-        emit page.engine()->jobsPublished(
-            {job(QStringLiteral("a"), 0.3), job(QStringLiteral("b"), 0.6)});
-        emit page.engine()->jobsPublished({job(QStringLiteral("b"), 0.6)});
-        QCOMPARE(page.shownProgress().keys(), QList<QString>{QStringLiteral("b")});
-        emit page.engine()->jobsPublished({});
-        QSignalSpy rows(page.jobModel(), &QAbstractItemModel::dataChanged);
-        page.smoothProgress();
-        QCOMPARE(rows.count(), 0);
-        QVERIFY(page.shownProgress().isEmpty());
     }
 };
 

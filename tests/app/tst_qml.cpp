@@ -96,8 +96,9 @@ private slots:
         QVERIFY(item("analyzeButton")->isEnabled());
         QVERIFY(item("downloadSelectedButton")->isEnabled());
         QVERIFY(item("updateEngineButton")->isEnabled());
-        page->setLinkText(QStringLiteral("https://a.example.com/x"));
-        auto analysis = page->analyseFirstLink(); // the fake engine answers nothing useful
+        page->downloadForm()->setLinkText(QStringLiteral("https://a.example.com/x"));
+        auto analysis =
+            page->downloadForm()->analyseFirstLink(); // the fake engine answers nothing useful
         QVERIFY(!item("analyzeButton")->isEnabled());
         QVERIFY(!item("downloadSelectedButton")->isEnabled());
         await(std::move(analysis));
@@ -111,7 +112,7 @@ private slots:
             jobs << job(i, i % 3 == 0 ? QStringLiteral("failed") : QStringLiteral("running"));
         emit page->engine()->jobsPublished(jobs);
         QTRY_COMPARE(visibleNamed("retryButton").size(), 3); // jobs 0, 3 and 6 of the first eight
-        QCOMPARE(page->jobModel()->rowCount(), 8);
+        QCOMPARE(page->queue()->model()->rowCount(), 8);
         QVERIFY(visibleNamed("noJobs").isEmpty());
         emit page->engine()->jobsPublished({});
     }
@@ -123,7 +124,7 @@ private slots:
         QQuickItem *history = item("menuHistory");
         QVERIFY(history);
         QMetaObject::invokeMethod(history, "clicked");
-        QCOMPARE(page->pageIndex(), 1);
+        QCOMPARE(page->currentPage(), HomePage::Page::History);
         QVERIFY(history->property("highlighted").toBool());
         QVERIFY(!item("menuDownload")->property("highlighted").toBool());
         QTRY_VERIFY(item("historyPanel"));
@@ -131,10 +132,17 @@ private slots:
         QTRY_VERIFY(!drawer->property("visible").toBool());
 
         QMetaObject::invokeMethod(item("menuAbout"), "clicked");
-        QCOMPARE(page->pageIndex(), 2);
+        QCOMPARE(page->currentPage(), HomePage::Page::About);
         QTRY_VERIFY(item("aboutPage"));
         QMetaObject::invokeMethod(item("menuDownload"), "clicked");
-        QCOMPARE(page->pageIndex(), 0);
+        QCOMPARE(page->currentPage(), HomePage::Page::Download);
+        QTRY_VERIFY(item("downloadPage"));
+
+        // A page number outside the menu's pages shows the Download page.
+        page->setCurrentPage(HomePage::Page::About);
+        QTRY_VERIFY(item("aboutPage"));
+        page->setProperty("currentPage", 7);
+        QCOMPARE(page->currentPage(), HomePage::Page::Download);
         QTRY_VERIFY(item("downloadPage"));
     }
 };

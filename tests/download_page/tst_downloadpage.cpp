@@ -22,13 +22,14 @@ struct PageSetup {
     explicit PageSetup(const QByteArray &engineBody = kPageEngine) {
         placeEngine(home.supportDir(), fakeEngineScript(engineBody));
         page = std::make_unique<HomePage>();
-        QObject::connect(page.get(), &HomePage::changed, page.get(), [this] {
+        QObject::connect(page.get(), &HomePage::statusTextChanged, page.get(), [this] {
             if (statuses.isEmpty() || statuses.last() != page->statusText())
                 statuses << page->statusText();
         });
         QTRY_VERIFY(!page->busy());
         statuses.clear();
     }
+    DownloadForm *form() const { return page->downloadForm(); }
     QString engineFile() const { return page->engine()->engineFile(); }
     QStringList analysedLinks() const {
         QStringList links;
@@ -58,35 +59,35 @@ class TestDownloadPage : public QObject {
 private slots:
     void emptyBoxAsksForALink() {
         PageSetup setup;
-        await(setup.page->analyseFirstLink());
+        await(setup.form()->analyseFirstLink());
         QCOMPARE(setup.page->statusText(), QStringLiteral("Paste a link first"));
-        await(setup.page->queueDownloads());
+        await(setup.form()->queueDownloads());
         QCOMPARE(setup.page->statusText(), QStringLiteral("Paste one or more links first"));
         QCOMPARE(setup.statuses,
                  (QStringList{"Paste a link first", "Paste one or more links first"}));
-        QVERIFY(!setup.page->analysing());
-        QVERIFY(!setup.page->queueing());
+        QVERIFY(!setup.form()->analysing());
+        QVERIFY(!setup.form()->queueing());
     }
 
     void analysisOfTheOnlyLinkFillsTheCardAndTheBox() {
         PageSetup setup;
-        setup.page->setLinkText(
+        setup.form()->setLinkText(
             QStringLiteral("look: https://page.example.com/watch?v=1&feature=share"));
-        auto analysis = setup.page->analyseFirstLink();
-        QVERIFY(setup.page->analysing());
-        QVERIFY(!setup.page->analyzeEnabled());
-        QVERIFY(!setup.page->downloadSelectedEnabled());
+        auto analysis = setup.form()->analyseFirstLink();
+        QVERIFY(setup.form()->analysing());
+        QVERIFY(!setup.form()->analyzeEnabled());
+        QVERIFY(!setup.form()->downloadSelectedEnabled());
         await(std::move(analysis));
         QCOMPARE(setup.statuses, (QStringList{"Detecting link and checking available quality...",
                                               "2 quality choices ready"}));
-        QVERIFY(!setup.page->analysing());
-        QCOMPARE(setup.page->mediaTitle(), QStringLiteral("Clip"));
-        QCOMPARE(setup.page->mediaUploader(), QStringLiteral("Ann"));
-        QCOMPARE(setup.page->selectedQualityIndex(), 0);
-        QCOMPARE(setup.page->selectedQuality()->label, QStringLiteral("Best video + audio"));
-        QCOMPARE(setup.page->linkText(), QStringLiteral("https://page.example.com/watch"));
+        QVERIFY(!setup.form()->analysing());
+        QCOMPARE(setup.form()->mediaTitle(), QStringLiteral("Clip"));
+        QCOMPARE(setup.form()->mediaUploader(), QStringLiteral("Ann"));
+        QCOMPARE(setup.form()->qualities()->selectedRow(), 0);
+        QCOMPARE(setup.form()->selectedQuality()->label, QStringLiteral("Best video + audio"));
+        QCOMPARE(setup.form()->linkText(), QStringLiteral("https://page.example.com/watch"));
         QCOMPARE(
-            setup.page->qualityRows().at(1).toMap().value(QStringLiteral("subtitle")).toString(),
+            setup.form()->qualities()->index(1).data(QualityListModel::SubtitleRole).toString(),
             QStringLiteral("MP4 \u2022 1.5 KB"));
     }
 
@@ -94,42 +95,43 @@ private slots:
         PageSetup setup;
         const QString text = QStringLiteral(
             "https://a.example.com/1\nhttps://b.example.com/2 https://c.example.com/3");
-        setup.page->setLinkText(text);
-        await(setup.page->analyseFirstLink());
+        setup.form()->setLinkText(text);
+        await(setup.form()->analyseFirstLink());
         QCOMPARE(setup.analysedLinks(), QStringList{"https://a.example.com/1"});
-        QCOMPARE(setup.page->linkText(), text);
+        QCOMPARE(setup.form()->linkText(), text);
 
         setup.statuses.clear();
-        await(setup.page->queueDownloads());
+        await(setup.form()->queueDownloads());
         QCOMPARE(setup.statuses,
                  (QStringList{"Preparing download queue...", "Queued 3 download(s)"}));
-        QCOMPARE(setup.page->jobs().size(), 3);
-        QCOMPARE(setup.page->jobs().first().url, QStringLiteral("https://c.example.com/3"));
-        QVERIFY(!setup.page->queueing());
+        QCOMPARE(setup.page->engine()->jobs().size(), 3);
+        QCOMPARE(setup.page->engine()->jobs().first().url,
+                 QStringLiteral("https://c.example.com/3"));
+        QVERIFY(!setup.form()->queueing());
     }
 
     void selectorsFollowTheChoice() {
         PageSetup setup;
-        setup.page->setLinkText(QStringLiteral("https://a.example.com/1"));
+        setup.form()->setLinkText(QStringLiteral("https://a.example.com/1"));
         // Nothing analysed yet: the small default.
-        await(setup.page->queueDownloads());
+        await(setup.form()->queueDownloads());
         QTRY_COMPARE(setup.downloadCalls().size(), 1);
         QCOMPARE(PageSetup::selectorOf(setup.downloadCalls().at(0)),
                  QStringLiteral("best[height<=360]/best"));
 
         // A row's download uses its selector; with "Audio only" on, the audio selector instead,
         // while the row still becomes the selected one.
-        await(setup.page->analyseFirstLink());
-        await(setup.page->downloadWithOption(setup.page->mediaInfo()->options.at(1)));
+        await(setup.form()->analyseFirstLink());
+        await(setup.form()->downloadWithOption(setup.form()->mediaInfo()->options.at(1)));
         QTRY_COMPARE(setup.downloadCalls().size(), 2);
         QCOMPARE(PageSetup::selectorOf(setup.downloadCalls().at(1)), QStringLiteral("18"));
         // One link in the box: the analysed page address is queued, even after an edit.
         QCOMPARE(setup.downloadCalls().at(1).last(),
                  QStringLiteral("https://page.example.com/watch"));
-        setup.page->setLinkText(QStringLiteral("https://other.example.com/elsewhere"));
-        setup.page->setAudioOnly(true);
-        await(setup.page->downloadWithOption(setup.page->mediaInfo()->options.at(0)));
-        QCOMPARE(setup.page->selectedQualityIndex(), 0);
+        setup.form()->setLinkText(QStringLiteral("https://other.example.com/elsewhere"));
+        setup.form()->setAudioOnly(true);
+        await(setup.form()->downloadWithOption(setup.form()->mediaInfo()->options.at(0)));
+        QCOMPARE(setup.form()->qualities()->selectedRow(), 0);
         QTRY_COMPARE(setup.downloadCalls().size(), 3);
         QCOMPARE(PageSetup::selectorOf(setup.downloadCalls().at(2)),
                  QStringLiteral("bestaudio/best"));
@@ -140,30 +142,31 @@ private slots:
     void downloadWhileAnalysingIsRefused() {
         ScopedEnv delay("VIDLARK_TEST_ANALYSIS_DELAY", "1");
         PageSetup setup;
-        setup.page->setLinkText(QStringLiteral("https://a.example.com/1"));
-        auto analysis = setup.page->analyseFirstLink();
+        setup.form()->setLinkText(QStringLiteral("https://a.example.com/1"));
+        auto analysis = setup.form()->analyseFirstLink();
         const QualityOption option{QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("mp4"),
                                    360, 0};
-        await(setup.page->downloadWithOption(option));
+        await(setup.form()->downloadWithOption(option));
         QCOMPARE(setup.page->statusText(), QStringLiteral("Please wait for analysis to finish"));
-        QCOMPARE(setup.page->selectedQuality()->label, QStringLiteral("x"));
+        QCOMPARE(setup.form()->selectedQuality()->label, QStringLiteral("x"));
         await(std::move(analysis));
         QVERIFY(setup.downloadCalls().isEmpty());
     }
 
     void failedAnalysisKeepsThePreviousMedia() {
         PageSetup setup;
-        setup.page->setLinkText(QStringLiteral("https://a.example.com/1 https://b.example.com/2"));
-        await(setup.page->analyseFirstLink());
+        setup.form()->setLinkText(
+            QStringLiteral("https://a.example.com/1 https://b.example.com/2"));
+        await(setup.form()->analyseFirstLink());
         ScopedEnv error("VIDLARK_TEST_ANALYSIS_ERROR",
                         "ERROR: Unsupported URL: https://a.example.com/1");
-        await(setup.page->analyseFirstLink());
+        await(setup.form()->analyseFirstLink());
         QCOMPARE(setup.page->statusText(),
                  QStringLiteral(
                      "This link is not directly supported. If it is a private/login page, use "
                      "Menu > Site Login first; otherwise try the direct video/HLS link."));
-        QCOMPARE(setup.page->mediaTitle(), QStringLiteral("Clip"));
-        QVERIFY(!setup.page->analysing());
+        QCOMPARE(setup.form()->mediaTitle(), QStringLiteral("Clip"));
+        QVERIFY(!setup.form()->analysing());
     }
 
     void shortLinkIsExpandedBeforeAnalysis() {
@@ -174,8 +177,8 @@ private slots:
         });
         ScopedEnv hosts("VIDLARK_SHORT_LINK_HOSTS", "127.0.0.1");
         PageSetup setup;
-        setup.page->setLinkText(shortener.url(QStringLiteral("/s")));
-        await(setup.page->analyseFirstLink());
+        setup.form()->setLinkText(shortener.url(QStringLiteral("/s")));
+        await(setup.form()->analyseFirstLink());
         QCOMPARE(setup.statuses, (QStringList{"Detecting link and checking available quality...",
                                               "Short link expanded. Checking quality...",
                                               "2 quality choices ready"}));
@@ -184,15 +187,35 @@ private slots:
 
     void retryAndHistoryActionsReport() {
         PageSetup setup("exit 1");
-        setup.page->setLinkText(QStringLiteral("https://a.example.com/1"));
-        await(setup.page->queueDownloads());
-        await(setup.page->retryJob(QStringLiteral("no such job")));
+        setup.form()->setLinkText(QStringLiteral("https://a.example.com/1"));
+        await(setup.form()->queueDownloads());
+        await(setup.page->queue()->retryJob(QStringLiteral("no such job")));
         QCOMPARE(setup.page->statusText(), QStringLiteral("Retrying download..."));
-        await(setup.page->openHistoryFile(QString()));
+        await(setup.page->history()->openFile(QString()));
         QCOMPARE(setup.page->statusText(), QStringLiteral("Opening with system player"));
-        setup.page->chooseFolder();
+        setup.page->settings()->chooseFolder();
         QCOMPARE(setup.page->statusText(),
                  QStringLiteral("Download folder picker is Android only"));
+    }
+
+    void historyThatCannotBeWrittenIsReported() {
+        TempHome home;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        const QString historyFile = home.supportDir() + QStringLiteral("/history.json");
+        writeFile(historyFile,
+                  R"([{"jobId":"1","title":"Clip","thumbnail":"",)"
+                  R"("outputFile":"","filesize":0,"completedAt":"2024-05-01T10:00:00Z"}])");
+        HomePage page;
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
+        QCOMPARE(page.history()->model()->rowCount(), 1);
+        // A folder where history.json belongs: the history cannot be written.
+        QVERIFY(QFile::remove(historyFile));
+        QVERIFY(QDir().mkpath(historyFile));
+
+        page.history()->deleteRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(page.statusText().startsWith(u"FileSystemException"), 20000);
+        QVERIFY2(page.statusText().contains(u"history.json"), qPrintable(page.statusText()));
     }
 
     void endToEndWithTheRealEngine() {
@@ -206,27 +229,29 @@ private slots:
         timings.removalDelay = std::chrono::milliseconds(300);
         page.engine()->setTimings(timings);
 
-        page.setLinkText(QStringLiteral("Watch this: ") + MediaServer::instance().plainMp4Url() +
-                         QStringLiteral(" !"));
-        await(page.analyseFirstLink());
+        page.downloadForm()->setLinkText(QStringLiteral("Watch this: ") +
+                                         MediaServer::instance().plainMp4Url() +
+                                         QStringLiteral(" !"));
+        await(page.downloadForm()->analyseFirstLink());
         QCOMPARE(page.statusText(), QStringLiteral("1 quality choices ready"));
-        QCOMPARE(page.linkText(), MediaServer::instance().plainMp4Url());
+        QCOMPARE(page.downloadForm()->linkText(), MediaServer::instance().plainMp4Url());
 
-        await(page.downloadWithOption(page.mediaInfo()->options.first()));
+        await(page.downloadForm()->downloadWithOption(
+            page.downloadForm()->mediaInfo()->options.first()));
         QCOMPARE(page.statusText(), QStringLiteral("Queued 1 download(s)"));
-        QCOMPARE(page.jobModel()->rowCount(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(page.historyModel()->rowCount() == 1, 60000);
-        QTRY_COMPARE(page.jobModel()->rowCount(), 0);
-        const QModelIndex row = page.historyModel()->index(0);
+        QCOMPARE(page.queue()->model()->rowCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(page.history()->model()->rowCount() == 1, 60000);
+        QTRY_COMPARE(page.queue()->model()->rowCount(), 0);
+        const QModelIndex row = page.history()->model()->index(0);
         QCOMPARE(row.data(HistoryListModel::TitleRole).toString(), QStringLiteral("plain"));
         const QString file = row.data(HistoryListModel::OutputFileRole).toString();
         QCOMPARE(row.data(HistoryListModel::SizeTextRole).toString(),
                  formatSize(QFileInfo(file).size()));
         QVERIFY(QFileInfo::exists(file));
 
-        await(page.deleteHistoryEntry(page.history().first().jobId));
+        await(page.history()->deleteEntry(page.history()->model()->entryAt(0).jobId));
         QCOMPARE(page.statusText(), QStringLiteral("Removed from history"));
-        QCOMPARE(page.historyModel()->rowCount(), 0);
+        QCOMPARE(page.history()->model()->rowCount(), 0);
         QVERIFY(!QFileInfo::exists(file));
     }
 };

@@ -1,0 +1,41 @@
+#include "StatusLine.h"
+
+#include "app/Failure.h"
+#include "app/Messages.h"
+
+#include <QPointer>
+
+StatusLine::StatusLine(QString initial, QObject *parent)
+    : QObject(parent)
+    , m_text(std::move(initial)) {}
+
+void StatusLine::show(const QString &text) {
+    if (m_text == text)
+        return;
+    m_text = text;
+    emit textChanged();
+}
+
+void StatusLine::showError(const QString &errorText) {
+    show(friendlyMessage(errorText));
+}
+
+QCoro::Task<> StatusLine::runAction(QObject *owner, QCoro::Task<> flow, QString doneText,
+                                    std::function<void()> finish) {
+    QPointer<StatusLine> self(this);
+    QPointer<QObject> ownerAlive(owner);
+    std::exception_ptr error;
+    try {
+        co_await std::move(flow);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || !ownerAlive)
+        co_return;
+    if (error)
+        showError(errorText(error));
+    else if (!doneText.isEmpty())
+        show(doneText);
+    if (finish)
+        finish();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// The one line of status text under the New Download card, and the way every action a view
+// fires reports to it. It holds a single text: the latest message or action result wins.
+class StatusLine : public QObject {
+    Q_OBJECT
+public:
+    explicit StatusLine(QString initial, QObject *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void show(const QString &text);
+    // Shows a raw error or engine text in the user's words.
+    void showError(const QString &errorText);
+
+    // Runs an action a view fired to its end: awaits its flow, then shows doneText (when given)
+    // or the flow's failure in the user's words, and then calls finish (which clears the
+    // action's busy flag) whatever happened. Once owner, the object whose state the action
+    // changes, is gone, it touches nothing.
+    QCoro::Task<> runAction(QObject *owner, QCoro::Task<> flow, QString doneText = {},
+                            std::function<void()> finish = {});
+
+signals:
+    void textChanged();
+
+private:
+    QString m_text;
+};

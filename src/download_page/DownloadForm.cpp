@@ -1,0 +1,204 @@
+#include "DownloadForm.h"
+
+#include "app/StatusLine.h"
+#include "engine/DownloadEngine.h"
+#include "links/LinkExtractor.h"
+#include "links/ShortLinks.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+const QString kVideoDefaultSelector = QStringLiteral("best[height<=360]/best");
+const QString kAudioSelector = QStringLiteral("bestaudio/best");
+
+} // namespace
+
+DownloadForm::DownloadForm(DownloadEngine *engine, StatusLine *status, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_status(status)
+    , m_qualities(new QualityListModel(this)) {}
+
+template <typename Change> void DownloadForm::changeFlags(Change change) {
+    const bool analyze = analyzeEnabled();
+    const bool downloadSelected = downloadSelectedEnabled();
+    const bool blocked = downloadsBlocked();
+    change();
+    if (analyze != analyzeEnabled())
+        emit analyzeEnabledChanged();
+    if (downloadSelected != downloadSelectedEnabled())
+        emit downloadSelectedEnabledChanged();
+    if (blocked != downloadsBlocked())
+        emit downloadsBlockedChanged();
+}
+
+void DownloadForm::setLinkText(const QString &text) {
+    if (m_linkText == text)
+        return;
+    m_linkText = text;
+    emit linkTextChanged();
+}
+
+void DownloadForm::setAudioOnly(bool on) {
+    if (m_audioOnly == on)
+        return;
+    m_audioOnly = on;
+    emit audioOnlyChanged();
+}
+
+void DownloadForm::setEngineReady(bool ready) {
+    changeFlags([&] { m_engineReady = ready; });
+}
+
+void DownloadForm::setAnalysing(bool on) {
+    if (m_analysing == on)
+        return;
+    changeFlags([&] { m_analysing = on; });
+    emit analysingChanged();
+}
+
+void DownloadForm::setQueueing(bool on) {
+    if (m_queueing == on)
+        return;
+    changeFlags([&] { m_queueing = on; });
+    emit queueingChanged();
+}
+
+void DownloadForm::setDownloadControls(bool familyDownloadsEnabled, bool loaded) {
+    changeFlags([&] {
+        m_familyDownloadsEnabled = familyDownloadsEnabled;
+        m_controlsLoaded = loaded;
+    });
+}
+
+bool DownloadForm::downloadsAllowed(const QStringList &links) const {
+    if (m_familyDownloadsEnabled)
+        return true;
+    return std::none_of(links.begin(), links.end(), isFamilyLink);
+}
+
+void DownloadForm::showMedia(const MediaInfo &info) {
+    const std::optional<MediaInfo> before = m_mediaInfo;
+    m_mediaInfo = info;
+    if (!before)
+        emit hasMediaChanged();
+    if (!before || before->title != info.title)
+        emit mediaTitleChanged();
+    if (!before || before->uploader != info.uploader)
+        emit mediaUploaderChanged();
+    if (!before || before->thumbnail != info.thumbnail)
+        emit mediaThumbnailChanged();
+    m_qualities->setOptions(info.options);
+    selectQuality(info.options.isEmpty() ? std::nullopt
+                                         : std::optional<QualityOption>(info.options.first()));
+}
+
+void DownloadForm::selectQuality(std::optional<QualityOption> option) {
+    m_selectedQuality = std::move(option);
+    m_qualities->setSelected(m_selectedQuality);
+}
+
+QCoro::Task<> DownloadForm::analyseFirstLink() {
+    const QStringList links = extractLinks(m_linkText);
+    if (links.isEmpty()) {
+        m_status->show(QStringLiteral("Paste a link first"));
+        co_return;
+    }
+    setAnalysing(true);
+    m_status->show(QStringLiteral("Detecting link and checking available quality..."));
+    co_await m_status->runAction(this, analyseLinks(links), {}, [this] { setAnalysing(false); });
+}
+
+QCoro::Task<> DownloadForm::analyseLinks(QStringList links) {
+    QPointer<DownloadForm> self(this);
+    const QStringList expanded = co_await expandShortLinks(m_linkText);
+    if (!self)
+        co_return;
+    const QString target = expanded.isEmpty() ? links.first() : expanded.first();
+    if (!expanded.isEmpty() && expanded.first() != links.first())
+        m_status->show(QStringLiteral("Short link expanded. Checking quality..."));
+    if (!downloadsAllowed(links + QStringList{target})) {
+        m_status->show(refusalText());
+        co_return;
+    }
+    const MediaInfo info = co_await m_engine->analyze(target);
+    if (!self)
+        co_return;
+    showMedia(info);
+    m_status->show(QString::number(info.options.size()) + QStringLiteral(" quality choices ready"));
+    if (extractLinks(m_linkText).size() == 1 && !info.url.isEmpty())
+        setLinkText(info.url);
+}
+
+QCoro::Task<> DownloadForm::queueDownloads() {
+    if (m_queueing || m_analysing) {
+        m_status->show(QStringLiteral("Please wait for analysis to finish"));
+        co_return;
+    }
+    if (extractLinks(m_linkText).isEmpty()) {
+        m_status->show(QStringLiteral("Paste one or more links first"));
+        co_return;
+    }
+    setQueueing(true);
+    m_status->show(QStringLiteral("Preparing download queue..."));
+    co_await m_status->runAction(this, queueLinks(), {}, [this] { setQueueing(false); });
+}
+
+QCoro::Task<> DownloadForm::queueLinks() {
+    QPointer<DownloadForm> self(this);
+    QStringList links = co_await expandShortLinks(m_linkText);
+    if (!self)
+        co_return;
+    if (links.isEmpty()) {
+        m_status->show(QStringLiteral("Paste one or more links first"));
+        co_return;
+    }
+    if (!downloadsAllowed(links)) {
+        m_status->show(refusalText());
+        co_return;
+    }
+    const QString selector =
+        m_audioOnly ? kAudioSelector
+                    : (m_selectedQuality ? m_selectedQuality->selector : kVideoDefaultSelector);
+    // One link in the box: queue the analysed page's address.
+    if (links.size() == 1 && m_mediaInfo && !m_mediaInfo->url.isEmpty())
+        links = QStringList{m_mediaInfo->url};
+    if (!downloadsAllowed(links)) {
+        m_status->show(refusalText());
+        co_return;
+    }
+    co_await m_engine->enqueueDownloads(m_audioOnly, selector, links);
+    if (!self)
+        co_return;
+    m_status->show(QStringLiteral("Queued ") + QString::number(links.size()) +
+                   QStringLiteral(" download(s)"));
+}
+
+QCoro::Task<> DownloadForm::downloadWithOption(QualityOption option) {
+    selectQuality(std::move(option));
+    co_await queueDownloads();
+}
+
+void DownloadForm::analyse() {
+    analyseFirstLink();
+}
+
+void DownloadForm::downloadSelected() {
+    queueDownloads();
+}
+
+void DownloadForm::downloadQuality(int row) {
+    if (row >= 0 && row < m_qualities->rowCount())
+        downloadWithOption(m_qualities->options().at(row));
+}
+
+void DownloadForm::saveThumbnail() {
+    m_status->show(QStringLiteral("Saving thumbnails is not ready yet."));
+}
+
+QString DownloadForm::refusalText() {
+    return QStringLiteral("Google-related downloads are currently disabled by admin.");
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "download_page/QualityListModel.h"
+#include "engine/MediaInfo.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class DownloadEngine;
+class StatusLine;
+
+// The New Download card and the media card: the link box, the analysis of the first link with
+// its quality choices, and queueing the links for download.
+class DownloadForm : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by HomePage")
+    Q_PROPERTY(QString linkText READ linkText WRITE setLinkText NOTIFY linkTextChanged)
+    Q_PROPERTY(bool audioOnly READ audioOnly WRITE setAudioOnly NOTIFY audioOnlyChanged)
+    Q_PROPERTY(bool analysing READ analysing NOTIFY analysingChanged)
+    Q_PROPERTY(bool queueing READ queueing NOTIFY queueingChanged)
+    Q_PROPERTY(bool analyzeEnabled READ analyzeEnabled NOTIFY analyzeEnabledChanged)
+    Q_PROPERTY(bool downloadSelectedEnabled READ downloadSelectedEnabled NOTIFY
+                   downloadSelectedEnabledChanged)
+    Q_PROPERTY(bool downloadsBlocked READ downloadsBlocked NOTIFY downloadsBlockedChanged)
+    Q_PROPERTY(QString refusalText READ refusalText CONSTANT)
+    Q_PROPERTY(bool hasMedia READ hasMedia NOTIFY hasMediaChanged)
+    Q_PROPERTY(QString mediaTitle READ mediaTitle NOTIFY mediaTitleChanged)
+    Q_PROPERTY(QString mediaUploader READ mediaUploader NOTIFY mediaUploaderChanged)
+    Q_PROPERTY(QString mediaThumbnail READ mediaThumbnail NOTIFY mediaThumbnailChanged)
+    Q_PROPERTY(QualityListModel *qualities READ qualities CONSTANT)
+public:
+    DownloadForm(DownloadEngine *engine, StatusLine *status, QObject *parent = nullptr);
+
+    QString linkText() const { return m_linkText; }
+    void setLinkText(const QString &text);
+    bool audioOnly() const { return m_audioOnly; }
+    void setAudioOnly(bool on);
+    bool analysing() const { return m_analysing; }
+    bool queueing() const { return m_queueing; }
+    bool analyzeEnabled() const { return m_engineReady && !m_analysing; }
+    bool downloadSelectedEnabled() const { return m_engineReady && !m_queueing && !m_analysing; }
+    // The remote switch has answered and turned the platform family's downloads off.
+    bool downloadsBlocked() const { return m_controlsLoaded && !m_familyDownloadsEnabled; }
+    // Shown in the banner while downloads are blocked, and when an action is refused.
+    static QString refusalText();
+    bool hasMedia() const { return m_mediaInfo.has_value(); }
+    QString mediaTitle() const { return m_mediaInfo ? m_mediaInfo->title : QString(); }
+    QString mediaUploader() const { return m_mediaInfo ? m_mediaInfo->uploader : QString(); }
+    QString mediaThumbnail() const { return m_mediaInfo ? m_mediaInfo->thumbnail : QString(); }
+    QualityListModel *qualities() const { return m_qualities; }
+
+    const std::optional<MediaInfo> &mediaInfo() const { return m_mediaInfo; }
+    const std::optional<QualityOption> &selectedQuality() const { return m_selectedQuality; }
+
+    // Set by the home page: the engine's readiness gates the buttons.
+    void setEngineReady(bool ready);
+    // The remote switch's value, and whether it has answered (or is known to be absent).
+    void setDownloadControls(bool familyDownloadsEnabled, bool loaded);
+    bool familyDownloadsEnabled() const { return m_familyDownloadsEnabled; }
+    bool controlsLoaded() const { return m_controlsLoaded; }
+    // True when the remote switch lets these links through.
+    bool downloadsAllowed(const QStringList &links) const;
+
+    // Shows an analysis result as if it had just arrived (previews and tooling).
+    void showMedia(const MediaInfo &info);
+
+    QCoro::Task<> analyseFirstLink();
+    QCoro::Task<> queueDownloads();
+    QCoro::Task<> downloadWithOption(QualityOption option);
+
+    // Entry points for the views (fire and forget).
+    Q_INVOKABLE void analyse();
+    Q_INVOKABLE void downloadSelected();
+    Q_INVOKABLE void downloadQuality(int row);
+    Q_INVOKABLE void saveThumbnail();
+
+signals:
+    void linkTextChanged();
+    void audioOnlyChanged();
+    void analysingChanged();
+    void queueingChanged();
+    void analyzeEnabledChanged();
+    void downloadSelectedEnabledChanged();
+    void downloadsBlockedChanged();
+    void hasMediaChanged();
+    void mediaTitleChanged();
+    void mediaUploaderChanged();
+    void mediaThumbnailChanged();
+
+private:
+    // Runs a change of the flags and reports each derived flag that changed with it.
+    template <typename Change> void changeFlags(Change change);
+    void setAnalysing(bool on);
+    void setQueueing(bool on);
+    QCoro::Task<> analyseLinks(QStringList links);
+    QCoro::Task<> queueLinks();
+    void selectQuality(std::optional<QualityOption> option);
+
+    DownloadEngine *m_engine;
+    StatusLine *m_status;
+    QualityListModel *m_qualities;
+    QString m_linkText;
+    std::optional<MediaInfo> m_mediaInfo;
+    std::optional<QualityOption> m_selectedQuality;
+    bool m_engineReady = false;
+    bool m_analysing = false;
+    bool m_queueing = false;
+    bool m_audioOnly = false;
+    bool m_familyDownloadsEnabled = true;
+    bool m_controlsLoaded = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "download_manager/HistoryListModel.h"
+#include "download_manager/Records.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class DownloadEngine;
+class StatusLine;
+
+// The History page: the completed downloads, opening one with the system and deleting one
+// together with its file.
+class HistoryScreen : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by HomePage")
+    Q_PROPERTY(HistoryListModel *model READ model CONSTANT)
+public:
+    HistoryScreen(DownloadEngine *engine, StatusLine *status, QObject *parent = nullptr);
+
+    HistoryListModel *model() const { return m_model; }
+    // Takes a history list as the engine published it.
+    void applyHistory(const HistoryList &history);
+
+    QCoro::Task<> openFile(QString outputFile);
+    QCoro::Task<> deleteEntry(QString jobId);
+
+    // Entry points for the views (fire and forget), by row of the model.
+    Q_INVOKABLE void openRow(int row);
+    Q_INVOKABLE void deleteRow(int row);
+
+private:
+    DownloadEngine *m_engine;
+    StatusLine *m_status;
+    HistoryListModel *m_model;
+};
