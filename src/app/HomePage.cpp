@@ -1,9 +1,10 @@
-#include "HomePage.h"
+#include "app/HomePage.h"
 
-#include "app/Failure.h"
 #include "app/Messages.h"
-#include "app/Settings.h"
-#include "engine/DownloadEngine.h"
+#include "base/Failure.h"
+#include "base/FormatSize.h"
+#include "base/Settings.h"
+#include "download_manager/DownloadEngine.h"
 #include "links/LinkExtractor.h"
 
 #include <QDesktopServices>

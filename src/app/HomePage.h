@@ -1,7 +1,7 @@
 #pragma once
 
-#include "download_manager/HistoryListModel.h"
-#include "download_manager/JobListModel.h"
+#include "app/HistoryListModel.h"
+#include "app/JobListModel.h"
 #include "download_manager/Records.h"
 #include "engine/MediaInfo.h"
 #include "links/ShortLinks.h"
