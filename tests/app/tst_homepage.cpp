@@ -1,7 +1,7 @@
 #include "app/HomePage.h"
 
 #include "Fixtures.h"
-#include "engine/DownloadEngine.h"
+#include "download_manager/DownloadEngine.h"
 
 #include <QDir>
 #include <QPointer>
