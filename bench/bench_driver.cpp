@@ -4,7 +4,7 @@
 // "%1" in <url> is replaced by the download's number, so that every file has a name of its own.
 // Prints "wall_s self_cpu_s children_cpu_s" when all <count> downloads have finished; the
 // driver's own CPU is counted from the moment the downloads start.
-#include "engine/DownloadEngine.h"
+#include "download_manager/DownloadEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>

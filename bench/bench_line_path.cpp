@@ -1,7 +1,7 @@
 // The path of one engine output line with 100 running jobs: strip, parse, update the job,
 // publish the list, and the home page's handling of the snapshot (progress map and list model).
 #include "app/HomePage.h"
-#include "engine/DownloadEngine.h"
+#include "download_manager/DownloadEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,9 @@
 #include "app/Application.h"
+#include "app/SingleInstance.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -10,8 +12,20 @@ Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 int main(int argc, char *argv[]) {
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
+    SingleInstance instance(SingleInstance::defaultFolder());
+    if (!instance.claim())
+        return 0; // the running instance shows its window instead
     setUpApplication();
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/Vidlark/DownloaderApp.qml")));
-    return engine.rootObjects().isEmpty() ? 1 : app.exec();
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return 1;
+    QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->requestActivate();
+    });
+    return app.exec();
 }

@@ -2,7 +2,7 @@
 //   vidlark_snapshots <output folder>
 #include "app/Application.h"
 #include "app/HomePage.h"
-#include "engine/DownloadEngine.h"
+#include "download_manager/DownloadEngine.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "AboutActions.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "app/StatusLine.h"
 
 #include <QCoreApplication>

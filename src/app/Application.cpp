@@ -1,4 +1,4 @@
-#include "Application.h"
+#include "app/Application.h"
 
 #include "app/Startup.h"
 
@@ -13,6 +13,8 @@ void setUpApplication() {
     QGuiApplication::setApplicationName(QStringLiteral("Vidlark"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vidlark"));
     QGuiApplication::setApplicationVersion(QStringLiteral(VIDLARK_VERSION));
+    // Lets the desktop match the window to its installed entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.vidlark.Vidlark"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Vidlark/assets/ic_launcher.png")));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));

@@ -5,8 +5,10 @@ import Vidlark
 
 ApplicationWindow {
     id: window
-    width: 1100
-    height: 820
+    x: placement.geometry.x
+    y: placement.geometry.y
+    width: placement.geometry.width
+    height: placement.geometry.height
     minimumWidth: 360
     minimumHeight: 480
     visible: true
@@ -19,6 +21,11 @@ ApplicationWindow {
     Material.primary: Theme.accent
     Material.background: Theme.background
     Material.foreground: Theme.text
+
+    WindowPlacement {
+        id: placement
+        window: window
+    }
 
     StartupGate {
         anchors.fill: parent

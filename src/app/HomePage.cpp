@@ -1,7 +1,7 @@
 #include "HomePage.h"
 
 #include "app/StatusLine.h"
-#include "engine/DownloadEngine.h"
+#include "download_manager/DownloadEngine.h"
 
 #include <QPointer>
 

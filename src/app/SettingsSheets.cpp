@@ -1,6 +1,6 @@
 #include "SettingsSheets.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "app/StatusLine.h"
 
 #include <QSettings>

@@ -1,8 +1,9 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
-#include "app/Failure.h"
 #include "app/Messages.h"
-#include "app/Settings.h"
+#include "base/Failure.h"
+#include "base/Logging.h"
+#include "base/Settings.h"
 #include "cloud/CloudProject.h"
 
 #include <QCoroTimer>
@@ -26,6 +27,7 @@ QCoro::Task<> startServices() {
         co_await CloudProject::start(Settings::cloudOptions());
     } catch (...) {
         // Without a cloud project the app runs with the remote switch on.
+        qCInfo(lcCloud) << "no cloud project:" << errorText(std::current_exception());
     }
 }
 

@@ -1,6 +1,6 @@
 #include "StatusLine.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "app/Messages.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "CloudProject.h"
+#include "cloud/CloudProject.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 namespace {
 bool initialised = false;

@@ -1,8 +1,8 @@
 // The download runner and its retry policy: one job from start to completion or failure.
 
-#include "app/Failure.h"
+#include "base/Failure.h"
+#include "download_manager/DownloadEngine.h"
 #include "engine/BrowserSessions.h"
-#include "engine/DownloadEngine.h"
 #include "engine/ProcessRunner.h"
 #include "engine/QualityOptions.h"
 

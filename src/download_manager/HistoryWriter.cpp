@@ -1,6 +1,6 @@
-#include "HistoryWriter.h"
+#include "download_manager/HistoryWriter.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>

@@ -1,8 +1,8 @@
-#include "Records.h"
+#include "download_manager/Records.h"
 
-#include "JsonWriter.h"
-#include "app/Failure.h"
-#include "engine/JsonText.h"
+#include "base/Failure.h"
+#include "base/JsonText.h"
+#include "base/JsonWriter.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "DownloadForm.h"
 
 #include "app/StatusLine.h"
-#include "engine/DownloadEngine.h"
+#include "download_manager/DownloadEngine.h"
 #include "links/LinkExtractor.h"
 #include "links/ShortLinks.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download_manager/HistoryListModel.h"
+#include "app/HistoryListModel.h"
 #include "download_manager/Records.h"
 
 #include <QCoroTask>

@@ -1,5 +1,7 @@
 #include "QualityListModel.h"
 
+#include "base/FormatSize.h"
+
 QualityListModel::QualityListModel(QObject *parent)
     : QAbstractListModel(parent) {}
 

@@ -1,7 +1,7 @@
 #include "QueueScreen.h"
 
 #include "app/StatusLine.h"
-#include "engine/DownloadEngine.h"
+#include "download_manager/DownloadEngine.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download_manager/JobListModel.h"
+#include "app/JobListModel.h"
 #include "download_manager/Records.h"
 
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "BrowserSessions.h"
+#include "engine/BrowserSessions.h"
 
 QList<BrowserChoice> browserSessions() {
     return {std::nullopt,

@@ -1,6 +1,6 @@
-#include "ProcessRunner.h"
+#include "engine/ProcessRunner.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 #include <QCoroSignal>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "QualityOptions.h"
+#include "engine/QualityOptions.h"
 
-#include "app/Failure.h"
-#include "engine/JsonText.h"
+#include "base/Failure.h"
+#include "base/JsonText.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -166,16 +166,6 @@ std::optional<QJsonObject> bestMergeAudio(const QList<QJsonObject> &formats) {
     return best;
 }
 
-QString videoSelector(const QJsonObject &format, const QList<QJsonObject> &formats) {
-    if (FormatFields::text(format, u"format_id").isEmpty())
-        return bestVideoAudioSelector;
-    return selectorWithAudio(format, bestMergeAudio(formats));
-}
-
-qint64 estimateVideoSize(const QJsonObject &format, const QList<QJsonObject> &formats) {
-    return estimateWithAudio(format, highestBitrateAudio(formats));
-}
-
 QString codecLabel(const std::optional<QString> &codec) {
     const QString c = codec.value_or(QString()).toLower();
     if (c.isEmpty() || c == kNone)
@@ -328,18 +318,4 @@ QStringList fallbackSelectors(const QString &selector, bool audioOnly) {
             result.append(entry);
     }
     return result;
-}
-
-QString formatSize(qint64 bytes) {
-    if (bytes < 1)
-        return QStringLiteral("N/A");
-    static const char16_t *units[] = {u"B", u"KB", u"MB", u"GB"};
-    double value = static_cast<double>(bytes);
-    int unit = 0;
-    while (value >= 1024 && unit < 3) {
-        value /= 1024;
-        ++unit;
-    }
-    const QString number = unit == 0 ? QString::number(bytes) : QString::number(value, 'f', 1);
-    return number + u' ' + QString::fromUtf16(units[unit]);
 }

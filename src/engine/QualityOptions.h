@@ -38,11 +38,8 @@ bool isVideoFormat(const QJsonObject &format);
 bool isAudioOnlyFormat(const QJsonObject &format);
 
 QList<QualityOption> buildQualityOptions(const QList<QJsonObject> &formats);
-QString videoSelector(const QJsonObject &format, const QList<QJsonObject> &formats);
 std::optional<QJsonObject> bestMergeAudio(const QList<QJsonObject> &formats);
-qint64 estimateVideoSize(const QJsonObject &format, const QList<QJsonObject> &formats);
 QString videoLabel(const QJsonObject &format);
 QString audioLabel(const QJsonObject &format);
 QString codecLabel(const std::optional<QString> &codec);
 QStringList fallbackSelectors(const QString &selector, bool audioOnly);
-QString formatSize(qint64 bytes);

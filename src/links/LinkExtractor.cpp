@@ -1,4 +1,4 @@
-#include "LinkExtractor.h"
+#include "links/LinkExtractor.h"
 
 #include <QSet>
 #include <QUrl>

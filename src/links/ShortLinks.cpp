@@ -1,6 +1,6 @@
-#include "ShortLinks.h"
+#include "links/ShortLinks.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "links/LinkExtractor.h"
 
 #include <QCoroNetworkReply>

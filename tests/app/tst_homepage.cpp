@@ -2,7 +2,7 @@
 
 #include "Fixtures.h"
 #include "app/StatusLine.h"
-#include "engine/DownloadEngine.h"
+#include "download_manager/DownloadEngine.h"
 
 #include <QDir>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "app/HomePage.h"
 
 #include "Fixtures.h"
-#include "engine/DownloadEngine.h"
+#include "download_manager/DownloadEngine.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>

@@ -1,7 +1,8 @@
-#include "engine/DownloadEngine.h"
+#include "download_manager/DownloadEngine.h"
 
 #include "FakeEngine.h"
 #include "Fixtures.h"
+#include "IdleEngine.h"
 #include "engine/ProcessRunner.h"
 
 #include <QDir>
@@ -19,10 +20,12 @@ extern const QByteArray kFreshFileOnly;
 
 namespace {
 
+// Short pauses; the stall limit stays far above any pause of the fake engines, except where a
+// test makes a stall on purpose.
 EngineTimings quickTimings() {
     EngineTimings timings;
     timings.watchdogPeriod = std::chrono::milliseconds(100);
-    timings.stallLimit = std::chrono::milliseconds(600);
+    timings.stallLimit = std::chrono::milliseconds(60000);
     timings.removalDelay = std::chrono::milliseconds(300);
     timings.passPauseUnit = std::chrono::milliseconds(20);
     return timings;
@@ -280,6 +283,10 @@ private slots:
 
     void stallIsTerminatedAndRetried() {
         Setup setup(kStallOnce + kSucceed);
+        EngineTimings timings = quickTimings();
+        timings.stallLimit =
+            std::chrono::milliseconds(600); // the fake engine falls silent for 30 s
+        setup.engine.setTimings(timings);
         const AttemptResult stalled =
             await(setup.engine.runAttempt(std::nullopt, QStringLiteral("j"), QStringLiteral("best"),
                                           QStringLiteral("https://a.com/v")));

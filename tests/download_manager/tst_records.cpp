@@ -1,4 +1,4 @@
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "download_manager/Records.h"
 
 #include <QDateTime>

@@ -2,7 +2,8 @@
 
 #include "FakeEngine.h"
 #include "Fixtures.h"
-#include "engine/DownloadEngine.h"
+#include "base/FormatSize.h"
+#include "download_manager/DownloadEngine.h"
 
 #include <QDir>
 #include <QFileInfo>

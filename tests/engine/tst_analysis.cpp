@@ -1,7 +1,8 @@
-#include "engine/DownloadEngine.h"
+#include "download_manager/DownloadEngine.h"
 
 #include "FakeEngine.h"
 #include "Fixtures.h"
+#include "IdleEngine.h"
 
 #include <QTest>
 

@@ -1,10 +1,14 @@
-#include "engine/DownloadEngine.h"
+#include "download_manager/DownloadEngine.h"
 
 #include "Fixtures.h"
+#include "IdleEngine.h"
+#include "base/Logging.h"
 #include "download_manager/HistoryWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -67,6 +71,24 @@ private slots:
         spinFor(200);
         QCOMPARE(log.events.size(), 4);
         QCOMPARE(readFile(engine.engineFile()), QByteArray("#!/bin/sh\necho old\n"));
+    }
+
+    void backgroundUpdateFailureGoesOnlyToTheEngineLog() {
+        QVERIFY(!lcEngine().isInfoEnabled()); // silent unless asked for
+        QLoggingCategory::setFilterRules(QStringLiteral("vidlark.engine.info=true"));
+        TempHome home;
+        ReleaseServer release;
+        release.mode = ReleaseServer::Mode::Unavailable;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(
+                                            "background engine update failed:.*\\(503\\)")));
+        {
+            IdleEngine engine;
+            await(engine.initialize());
+            QTRY_COMPARE(release.assetRequests(), 1);
+        }
+        QLoggingCategory::setFilterRules(QString());
     }
 
     void badHistoryFailsStartupAndKeepsTheFile_data() {

@@ -1,6 +1,7 @@
-#include "engine/DownloadEngine.h"
+#include "download_manager/DownloadEngine.h"
 
 #include "Fixtures.h"
+#include "IdleEngine.h"
 #include "engine/ProcessRunner.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "engine/BrowserSessions.h"
 #include "engine/QualityOptions.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,24 +122,6 @@ private slots:
         QFETCH(QString, codec);
         QFETCH(QString, label);
         QCOMPARE(::codecLabel(codec), label);
-    }
-
-    void formatSize_data() {
-        QTest::addColumn<qint64>("bytes");
-        QTest::addColumn<QString>("text");
-        QTest::addRow("zero") << qint64(0) << "N/A";
-        QTest::addRow("negative") << qint64(-5) << "N/A";
-        QTest::addRow("bytes") << qint64(500) << "500 B";
-        QTest::addRow("1023") << qint64(1023) << "1023 B";
-        QTest::addRow("1024") << qint64(1024) << "1.0 KB";
-        QTest::addRow("1536") << qint64(1536) << "1.5 KB";
-        QTest::addRow("10 MB") << qint64(10485760) << "10.0 MB";
-        QTest::addRow("no unit past GB") << qint64(3) * 1024 * 1024 * 1024 * 1024 << "3072.0 GB";
-    }
-    void formatSize() {
-        QFETCH(qint64, bytes);
-        QFETCH(QString, text);
-        QCOMPARE(::formatSize(bytes), text);
     }
 
     void fallbackSelectors_data() {

@@ -162,9 +162,3 @@ QString MediaServer::hlsMasterUrl() const {
 void placeEngine(const QString &supportDir, const QByteArray &script) {
     writeScript(supportDir + QStringLiteral("/bin/yt-dlp"), script);
 }
-
-IdleEngine::~IdleEngine() {
-    QDeadlineTimer deadline(60000);
-    while (!isIdle() && !deadline.hasExpired())
-        spinFor(10);
-}

@@ -2,7 +2,6 @@
 
 #include "LoopbackServer.h"
 #include "TestSupport.h"
-#include "engine/DownloadEngine.h"
 
 #include <QTemporaryDir>
 
@@ -51,13 +50,6 @@ private:
     MediaServer();
     QTemporaryDir m_dir;
     std::unique_ptr<LoopbackServer> m_server;
-};
-
-// An engine that, when it goes, first lets every operation under way end (as the app does by
-// releasing its engine only when idle).
-class IdleEngine : public DownloadEngine {
-public:
-    ~IdleEngine() override;
 };
 
 // Installs an engine program directly (for fake engines), making the bin folder as needed.

@@ -55,8 +55,9 @@ void runCommand(const QString &program, const QStringList &arguments, int timeou
     process.start(program, arguments);
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
-        throw std::runtime_error(("command failed: " + program + u' ' + arguments.join(u' ') +
-                                  u'\n' + QString::fromUtf8(process.readAll()))
+        throw std::runtime_error(QString(QStringLiteral("command failed: ") + program + u' ' +
+                                         arguments.join(u' ') + u'\n' +
+                                         QString::fromUtf8(process.readAll()))
                                      .toStdString());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 template <typename Task> QString failureOf(Task task, int timeoutMs) {
     try {

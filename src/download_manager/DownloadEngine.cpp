@@ -1,8 +1,10 @@
-#include "DownloadEngine.h"
+#include "download_manager/DownloadEngine.h"
 
-#include "app/Failure.h"
-#include "app/Settings.h"
+#include "base/Failure.h"
+#include "base/Logging.h"
+#include "base/Settings.h"
 #include "download_manager/HistoryWriter.h"
+#include "engine/BrowserSessions.h"
 #include "engine/ProcessRunner.h"
 
 #include <QCoroNetworkReply>
@@ -113,7 +115,9 @@ QCoro::Task<> DownloadEngine::backgroundFetch() {
     try {
         co_await fetchEngine();
     } catch (...) {
-        // A background update's failure reaches nobody; the program in place stays usable.
+        // The program in place stays usable; the user is not told.
+        qCInfo(lcEngine) << "background engine update failed:"
+                         << errorText(std::current_exception());
     }
 }
 
@@ -190,8 +194,9 @@ QCoro::Task<> DownloadEngine::deleteHistoryEntry(QString jobId) {
     m_history.removeIf([&jobId](const HistoryEntry &e) { return e.jobId == jobId; });
     co_await saveHistory();
     publishHistory();
-    if (entry && !entry->outputFile.isEmpty() && QFileInfo(entry->outputFile).isFile())
-        QFile::remove(entry->outputFile);
+    if (entry && !entry->outputFile.isEmpty() && QFileInfo(entry->outputFile).isFile() &&
+        !QFile::remove(entry->outputFile))
+        qCInfo(lcDownloads) << "could not delete the downloaded file" << entry->outputFile;
 }
 
 QCoro::Task<> DownloadEngine::openFile(QString path) {
@@ -302,4 +307,30 @@ QCoro::Task<> DownloadEngine::downloadEngineProgram() {
         // The program was made executable above already; chmod's outcome is not looked at.
     }
     postMessage(QStringLiteral("Engine updated"));
+}
+
+QCoro::Task<MediaInfo> DownloadEngine::analyze(QString link) {
+    OperationScope scope(this);
+    const QString program = engineFile();
+    std::optional<ProcessOutcome> success;
+    QString lastError;
+    for (const BrowserChoice &browser : browserSessions()) {
+        QStringList arguments{QStringLiteral("--dump-single-json"),
+                              QStringLiteral("--skip-download"), QStringLiteral("--no-warnings"),
+                              QStringLiteral("--no-playlist")};
+        arguments << cookieArgs(browser);
+        // "--" keeps a link that starts with "-" from being read as an option.
+        arguments << QStringLiteral("--") << link;
+        ProcessOutcome outcome = co_await runToCompletion(program, arguments);
+        if (outcome.exitCode == 0) {
+            success = std::move(outcome);
+            break;
+        }
+        lastError = stripAnsi(outcome.stderrText);
+        if (browser && !isAccessError(lastError))
+            break;
+    }
+    if (!success)
+        throw Failure(lastError);
+    co_return parseMediaInfoDocument(success->stdoutText.toUtf8());
 }

@@ -1,4 +1,4 @@
-#include "JobListModel.h"
+#include "app/JobListModel.h"
 
 #include "app/Messages.h"
 

@@ -1,6 +1,6 @@
-#include "HistoryListModel.h"
+#include "app/HistoryListModel.h"
 
-#include "engine/QualityOptions.h"
+#include "base/FormatSize.h"
 
 #include <functional>
 

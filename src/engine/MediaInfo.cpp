@@ -1,14 +1,10 @@
-#include "MediaInfo.h"
+#include "engine/MediaInfo.h"
 
-#include "app/Failure.h"
-#include "engine/BrowserSessions.h"
-#include "engine/DownloadEngine.h"
-#include "engine/JsonText.h"
-#include "engine/ProcessRunner.h"
+#include "base/Failure.h"
+#include "base/JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -102,30 +98,4 @@ MediaInfo parseMediaInfoDocument(const QByteArray &json) {
         throw Failure(QStringLiteral("The engine's answer is not a JSON object"),
                       QStringLiteral("TypeError"));
     return parseMediaInfo(document.object());
-}
-
-QCoro::Task<MediaInfo> DownloadEngine::analyze(QString link) {
-    OperationScope scope(this);
-    const QString program = engineFile();
-    std::optional<ProcessOutcome> success;
-    QString lastError;
-    for (const BrowserChoice &browser : browserSessions()) {
-        QStringList arguments{QStringLiteral("--dump-single-json"),
-                              QStringLiteral("--skip-download"), QStringLiteral("--no-warnings"),
-                              QStringLiteral("--no-playlist")};
-        arguments << cookieArgs(browser);
-        // "--" keeps a link that starts with "-" from being read as an option.
-        arguments << QStringLiteral("--") << link;
-        ProcessOutcome outcome = co_await runToCompletion(program, arguments);
-        if (outcome.exitCode == 0) {
-            success = std::move(outcome);
-            break;
-        }
-        lastError = stripAnsi(outcome.stderrText);
-        if (browser && !isAccessError(lastError))
-            break;
-    }
-    if (!success)
-        throw Failure(lastError);
-    co_return parseMediaInfoDocument(success->stdoutText.toUtf8());
 }

@@ -1,5 +1,5 @@
-#include "download_manager/HistoryListModel.h"
-#include "download_manager/JobListModel.h"
+#include "app/HistoryListModel.h"
+#include "app/JobListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

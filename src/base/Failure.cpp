@@ -1,4 +1,4 @@
-#include "Failure.h"
+#include "base/Failure.h"
 
 Failure::Failure(QString message, QString kind)
     : m_message(std::move(message))
