@@ -11,6 +11,7 @@
 
 class DownloadEngine;
 class StatusLine;
+class ThumbnailSaver;
 
 // The New Download card and the media card: the link box, the analysis of the first link with
 // its quality choices, and queueing the links for download.
@@ -71,6 +72,9 @@ public:
     QCoro::Task<> analyseFirstLink();
     QCoro::Task<> queueDownloads();
     QCoro::Task<> downloadWithOption(QualityOption option);
+    // Saves the analysed media's still image into the thumbnails folder and reports the outcome
+    // in the status line.
+    QCoro::Task<> downloadThumbnail();
 
     // Entry points for the views (fire and forget).
     Q_INVOKABLE void analyse();
@@ -98,11 +102,13 @@ private:
     void setQueueing(bool on);
     QCoro::Task<> analyseLinks(QStringList links);
     QCoro::Task<> queueLinks();
+    QCoro::Task<> storeThumbnail(QString address, QString title);
     void selectQuality(std::optional<QualityOption> option);
 
     DownloadEngine *m_engine;
     StatusLine *m_status;
     QualityListModel *m_qualities;
+    ThumbnailSaver *m_thumbnails;
     QString m_linkText;
     std::optional<MediaInfo> m_mediaInfo;
     std::optional<QualityOption> m_selectedQuality;
