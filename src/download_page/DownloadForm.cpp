@@ -2,6 +2,7 @@
 
 #include "app/SharedNetwork.h"
 #include "app/StatusLine.h"
+#include "download_page/PreviewPlayer.h"
 #include "download_page/Thumbnails.h"
 #include "engine/DownloadEngine.h"
 #include "links/LinkExtractor.h"
@@ -94,9 +95,29 @@ void DownloadForm::showMedia(const MediaInfo &info) {
         emit mediaUploaderChanged();
     if (!before || before->thumbnail != info.thumbnail)
         emit mediaThumbnailChanged();
+    showPreview(info, before);
     m_qualities->setOptions(info.options);
     selectQuality(info.options.isEmpty() ? std::nullopt
                                          : std::optional<QualityOption>(info.options.first()));
+}
+
+void DownloadForm::showPreview(const MediaInfo &info, const std::optional<MediaInfo> &before) {
+    auto resolve = [this] { return currentPreviewUrl(); };
+    if (m_preview && before && before->url == info.url) {
+        m_preview->setInputs(info.thumbnail, info.previewUrl, resolve);
+        return;
+    }
+    PreviewPlayer *old = m_preview;
+    m_preview = new PreviewPlayer(std::chrono::seconds(30), this);
+    m_preview->setInputs(info.thumbnail, info.previewUrl, resolve);
+    emit previewChanged();
+    // Released once the views have let go of it.
+    if (old)
+        old->deleteLater();
+}
+
+QCoro::Task<QString> DownloadForm::currentPreviewUrl() {
+    co_return m_mediaInfo ? m_mediaInfo->previewUrl : QString();
 }
 
 void DownloadForm::selectQuality(std::optional<QualityOption> option) {

@@ -11,7 +11,9 @@
 
 class DownloadEngine;
 class StatusLine;
+class PreviewPlayer;
 class ThumbnailSaver;
+Q_MOC_INCLUDE("download_page/PreviewPlayer.h")
 
 // The New Download card and the media card: the link box, the analysis of the first link with
 // its quality choices, and queueing the links for download.
@@ -33,6 +35,7 @@ class DownloadForm : public QObject {
     Q_PROPERTY(QString mediaUploader READ mediaUploader NOTIFY mediaUploaderChanged)
     Q_PROPERTY(QString mediaThumbnail READ mediaThumbnail NOTIFY mediaThumbnailChanged)
     Q_PROPERTY(QualityListModel *qualities READ qualities CONSTANT)
+    Q_PROPERTY(PreviewPlayer *preview READ preview NOTIFY previewChanged)
 public:
     DownloadForm(DownloadEngine *engine, StatusLine *status, QObject *parent = nullptr);
 
@@ -53,6 +56,9 @@ public:
     QString mediaUploader() const { return m_mediaInfo ? m_mediaInfo->uploader : QString(); }
     QString mediaThumbnail() const { return m_mediaInfo ? m_mediaInfo->thumbnail : QString(); }
     QualityListModel *qualities() const { return m_qualities; }
+    // The preview of the analysed page: a page of another address gets a player of its own,
+    // and the old one is released. None before the first analysis.
+    PreviewPlayer *preview() const { return m_preview; }
 
     const std::optional<MediaInfo> &mediaInfo() const { return m_mediaInfo; }
     const std::optional<QualityOption> &selectedQuality() const { return m_selectedQuality; }
@@ -94,6 +100,7 @@ signals:
     void mediaTitleChanged();
     void mediaUploaderChanged();
     void mediaThumbnailChanged();
+    void previewChanged();
 
 private:
     // Runs a change of the flags and reports each derived flag that changed with it.
@@ -103,12 +110,15 @@ private:
     QCoro::Task<> analyseLinks(QStringList links);
     QCoro::Task<> queueLinks();
     QCoro::Task<> storeThumbnail(QString address, QString title);
+    QCoro::Task<QString> currentPreviewUrl();
+    void showPreview(const MediaInfo &info, const std::optional<MediaInfo> &before);
     void selectQuality(std::optional<QualityOption> option);
 
     DownloadEngine *m_engine;
     StatusLine *m_status;
     QualityListModel *m_qualities;
     ThumbnailSaver *m_thumbnails;
+    PreviewPlayer *m_preview = nullptr;
     QString m_linkText;
     std::optional<MediaInfo> m_mediaInfo;
     std::optional<QualityOption> m_selectedQuality;
