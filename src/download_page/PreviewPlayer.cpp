@@ -1,6 +1,7 @@
 #include "PreviewPlayer.h"
 
 #include "app/Failure.h"
+#include "download_page/ForegroundPlayback.h"
 
 #include <QAudioOutput>
 #include <QCoroSignal>
@@ -64,6 +65,7 @@ PreviewPlayer::PreviewPlayer(std::chrono::milliseconds startLimit, QObject *pare
     , m_audio(new QAudioOutput(this))
     , m_startLimit(startLimit) {
     m_player->setAudioOutput(m_audio);
+    new ForegroundPlayback(m_player, this);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus status) {
                 if (status == QMediaPlayer::EndOfMedia)
