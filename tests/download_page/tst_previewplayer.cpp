@@ -25,6 +25,7 @@ public:
         return clips;
     }
     QString clip() const { return server.url(QStringLiteral("/clip.mp4")); }
+    QString webm() const { return server.url(QStringLiteral("/clip.webm")); }
     QString missing() const { return server.url(QStringLiteral("/missing.mp4")); }
     QString silent() const { return server.url(QStringLiteral("/silent.mp4")); }
     QString thumbnail() const { return server.url(QStringLiteral("/thumb.jpg")); }
@@ -58,10 +59,37 @@ private:
                     QStringLiteral("+faststart"),
                     file});
         content = readFile(file);
+        const QString webmFile = dir.path() + QStringLiteral("/clip.webm");
+        runCommand(QStringLiteral("ffmpeg"),
+                   {QStringLiteral("-hide_banner"),
+                    QStringLiteral("-loglevel"),
+                    QStringLiteral("error"),
+                    QStringLiteral("-f"),
+                    QStringLiteral("lavfi"),
+                    QStringLiteral("-i"),
+                    QStringLiteral("testsrc=size=160x90:rate=10"),
+                    QStringLiteral("-f"),
+                    QStringLiteral("lavfi"),
+                    QStringLiteral("-i"),
+                    QStringLiteral("sine=frequency=440:sample_rate=48000"),
+                    QStringLiteral("-t"),
+                    QStringLiteral("2"),
+                    QStringLiteral("-c:v"),
+                    QStringLiteral("libvpx-vp9"),
+                    QStringLiteral("-deadline"),
+                    QStringLiteral("realtime"),
+                    QStringLiteral("-cpu-used"),
+                    QStringLiteral("8"),
+                    QStringLiteral("-c:a"),
+                    QStringLiteral("libopus"),
+                    webmFile});
+        webmContent = readFile(webmFile);
     }
     HttpReply answer(const HttpRequest &request) {
         if (request.path == "/clip.mp4")
             return LoopbackServer::fileReply(request, content, "video/mp4");
+        if (request.path == "/clip.webm")
+            return LoopbackServer::fileReply(request, webmContent, "video/webm");
         if (request.path == "/silent.mp4") {
             HttpReply reply;
             reply.hang = true;
@@ -71,6 +99,7 @@ private:
     }
     QTemporaryDir dir;
     QByteArray content;
+    QByteArray webmContent;
 
 public:
     LoopbackServer server{[this](const HttpRequest &request) { return answer(request); }};
@@ -139,6 +168,25 @@ private slots:
         QVERIFY2(frames.starts.first() < 1'000'000,
                  qPrintable(QString::number(frames.starts.first())));
         QTRY_VERIFY_WITH_TIMEOUT(!preview.showingVideo(), kPlayTimeout);
+    }
+
+    // The formats that sites offer as previews: H.264 with AAC in MP4, VP9 with Opus in WebM.
+    void playsPreviewFormats_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addRow("H.264 and AAC in MP4") << Clips::instance().clip();
+        QTest::addRow("VP9 and Opus in WebM") << Clips::instance().webm();
+    }
+    void playsPreviewFormats() {
+        QFETCH(QString, address);
+        PreviewPlayer preview;
+        FrameLog frames;
+        preview.setVideoOutput(&frames.sink);
+        preview.setInputs(QString(), address);
+        await(preview.startPreview());
+        QCOMPARE(preview.previewError(), QString());
+        QVERIFY(preview.showingVideo());
+        QTRY_VERIFY_WITH_TIMEOUT(!frames.starts.isEmpty(), kPlayTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(preview.player()->hasAudio(), kPlayTimeout);
     }
 
     void failedStartShowsTheCaption_data() {

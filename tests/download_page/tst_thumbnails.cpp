@@ -63,8 +63,8 @@ private slots:
     void fileStem_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("stem");
-        QTest::addRow("slash colon question, spaces kept") << "AC/DC: live? part 2"
-                                                           << "AC_DC_ live_ part 2";
+        QTest::addRow("slash colon question, spaces kept") << "AC/DC: live? take 2"
+                                                           << "AC_DC_ live_ take 2";
         QTest::addRow("neighbours become one underscore") << "a<>b"
                                                           << "a_b";
         QTest::addRow("every forbidden character")
