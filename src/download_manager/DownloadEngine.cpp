@@ -3,7 +3,8 @@
 #include "base/Failure.h"
 #include "base/Logging.h"
 #include "base/Settings.h"
-#include "download_manager/HistoryWriter.h"
+#include "download_manager/HistoryStore.h"
+#include "download_manager/JobBoard.h"
 #include "engine/BrowserSessions.h"
 #include "engine/EngineInstaller.h"
 #include "engine/ProcessRunner.h"
@@ -34,8 +35,10 @@ void makeDirectory(const QString &path) {
 
 DownloadEngine::DownloadEngine(QObject *parent)
     : QObject(parent)
-    , m_installer(new EngineInstaller(this))
-    , m_historyWriter(new HistoryWriter(this)) {
+    , m_jobs(new JobBoard(this))
+    , m_history(new HistoryStore(this))
+    , m_installer(new EngineInstaller(this)) {
+    connect(m_jobs, &JobBoard::changed, this, &DownloadEngine::publishJobs);
     connect(m_installer, &EngineInstaller::message, this, &DownloadEngine::postMessage);
     connect(m_installer, &EngineInstaller::finished, this, &DownloadEngine::fetchFinished);
     qRegisterMetaType<JobList>();
@@ -43,6 +46,14 @@ DownloadEngine::DownloadEngine(QObject *parent)
 }
 
 DownloadEngine::~DownloadEngine() = default;
+
+JobList DownloadEngine::jobs() const {
+    return m_jobs->jobs();
+}
+
+HistoryList DownloadEngine::history() const {
+    return m_history->entries();
+}
 
 QString DownloadEngine::supportDir() const {
     return requirePath(m_supportDir, "supportDir");
@@ -69,10 +80,11 @@ QCoro::Task<> DownloadEngine::initialize() {
     m_binDir = support + QStringLiteral("/bin");
     m_downloadsDir = support + QStringLiteral("/downloads");
     m_historyFile = support + QStringLiteral("/history.json");
+    m_history->setFile(*m_historyFile);
     makeDirectory(*m_binDir);
     makeDirectory(*m_downloadsDir);
     m_engineFile = *m_binDir + QStringLiteral("/yt-dlp");
-    co_await loadHistory();
+    m_history->load();
 
     if (QFileInfo::exists(*m_engineFile))
         backgroundFetch();
@@ -119,57 +131,25 @@ void DownloadEngine::postMessage(const QString &text) {
 
 void DownloadEngine::publishJobs() {
     if (!m_disposed)
-        emit jobsPublished(m_jobs);
+        emit jobsPublished(m_jobs->jobs());
 }
 
 void DownloadEngine::publishHistory() {
     if (!m_disposed)
-        emit historyPublished(m_history);
+        emit historyPublished(m_history->entries());
 }
 
 void DownloadEngine::updateJob(const QString &jobId, const QString &status,
                                const JobChanges &changes) {
-    for (qsizetype i = 0; i < m_jobs.size(); ++i) {
-        if (m_jobs.at(i).id == jobId) {
-            m_jobs[i] = m_jobs.at(i).withChanges(status, changes);
-            publishJobs();
-            return;
-        }
-    }
-}
-
-QCoro::Task<> DownloadEngine::loadHistory() {
-    const QString path = historyFile();
-    if (!QFileInfo::exists(path))
-        co_return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(file.errorString() + QStringLiteral(", path = '") + path + u'\'',
-                      QStringLiteral("FileSystemException"));
-    const QByteArray content = file.readAll();
-    m_history = decodeHistory(content);
-}
-
-QCoro::Task<> DownloadEngine::saveHistory() {
-    OperationScope scope(this);
-    co_await m_historyWriter->write(historyFile(), encodeHistory(m_history));
+    m_jobs->update(jobId, status, changes);
 }
 
 QCoro::Task<> DownloadEngine::deleteHistoryEntry(QString jobId) {
     OperationScope scope(this);
-    std::optional<HistoryEntry> entry;
-    for (const HistoryEntry &candidate : std::as_const(m_history)) {
-        if (candidate.jobId == jobId) {
-            entry = candidate;
-            break;
-        }
-    }
-    m_history.removeIf([&jobId](const HistoryEntry &e) { return e.jobId == jobId; });
-    co_await saveHistory();
+    const std::optional<HistoryEntry> entry = co_await m_history->remove(jobId);
     publishHistory();
-    if (entry && !entry->outputFile.isEmpty() && QFileInfo(entry->outputFile).isFile() &&
-        !QFile::remove(entry->outputFile))
-        qCInfo(lcDownloads) << "could not delete the downloaded file" << entry->outputFile;
+    if (entry)
+        HistoryStore::deleteDownloadedFile(*entry);
 }
 
 QCoro::Task<> DownloadEngine::openFile(QString path) {

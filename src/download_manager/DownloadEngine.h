@@ -13,7 +13,8 @@
 #include <optional>
 
 class EngineInstaller;
-class HistoryWriter;
+class HistoryStore;
+class JobBoard;
 class QFileInfo;
 
 struct DownloadRequest {
@@ -54,8 +55,8 @@ public:
     QString historyFile() const;
     QString engineFile() const;
 
-    JobList jobs() const { return m_jobs; }
-    HistoryList history() const { return m_history; }
+    JobList jobs() const;
+    HistoryList history() const;
     // True when no operation (job, update, analysis, history write) is under way.
     bool isIdle() const { return m_activeOperations == 0; }
 
@@ -78,8 +79,6 @@ public:
     QCoro::Task<> openFile(QString path);
 
     void updateJob(const QString &jobId, const QString &status, const JobChanges &changes = {});
-    QCoro::Task<> loadHistory();
-    QCoro::Task<> saveHistory();
 
     // The download command line of one attempt, in its fixed order.
     static QStringList downloadArguments(const std::optional<QString> &browser,
@@ -123,8 +122,8 @@ private:
     void endOperation();
     class OperationScope;
 
-    QList<DownloadJob> m_jobs;
-    QList<HistoryEntry> m_history;
+    JobBoard *m_jobs = nullptr;
+    HistoryStore *m_history = nullptr;
     QHash<QString, DownloadRequest> m_retryRequests;
     bool m_disposed = false;
     std::optional<QString> m_supportDir;
@@ -134,7 +133,6 @@ private:
     std::optional<QString> m_engineFile;
     EngineTimings m_timings;
     EngineInstaller *m_installer = nullptr;
-    HistoryWriter *m_historyWriter = nullptr;
     int m_activeOperations = 0;
     bool m_releaseWhenIdle = false;
 };

@@ -2,6 +2,8 @@
 
 #include "base/Failure.h"
 #include "download_manager/DownloadEngine.h"
+#include "download_manager/HistoryStore.h"
+#include "download_manager/JobBoard.h"
 #include "engine/BrowserSessions.h"
 #include "engine/ProcessRunner.h"
 #include "engine/QualityOptions.h"
@@ -83,14 +85,7 @@ QString DownloadEngine::newJobId() {
 }
 
 void DownloadEngine::scheduleJobRemoval(const QString &jobId) {
-    QTimer::singleShot(m_timings.removalDelay, this, [this, jobId] {
-        if (m_disposed)
-            return;
-        m_jobs.removeIf([&jobId](const DownloadJob &job) {
-            return job.id == jobId && job.state == u"completed";
-        });
-        publishJobs();
-    });
+    m_jobs->removeCompletedLater(jobId, m_timings.removalDelay);
 }
 
 std::optional<QFileInfo> DownloadEngine::resolveOutputFile(const QString &path) const {
@@ -314,13 +309,7 @@ QCoro::Task<> DownloadEngine::runJob(bool audioOnly, QString selector, QString u
                                   : QStringLiteral("Starting engine..."),
                           std::nullopt,
                           std::nullopt};
-    const auto existing = std::find_if(m_jobs.begin(), m_jobs.end(),
-                                       [&id](const DownloadJob &j) { return j.id == id; });
-    if (jobId && existing != m_jobs.end())
-        *existing = job;
-    else
-        m_jobs.prepend(job);
-    publishJobs();
+    m_jobs->put(job);
 
     std::exception_ptr failure;
     try {
@@ -331,9 +320,8 @@ QCoro::Task<> DownloadEngine::runJob(bool audioOnly, QString selector, QString u
         const qint64 size = file ? file->size() : 0;
         const QString title = result.title == kPreparing ? url : result.title;
         const QString outputFile = file ? file->filePath() : result.outputFile;
-        m_history.prepend(
-            HistoryEntry{id, title, result.thumbnail, outputFile, size, Instant::now()});
-        co_await saveHistory();
+        HistoryEntry entry{id, title, result.thumbnail, outputFile, size, Instant::now()};
+        co_await m_history->add(std::move(entry));
         JobChanges done;
         done.outputFile = outputFile;
         done.progress = 1.0;
@@ -368,16 +356,14 @@ QCoro::Task<> DownloadEngine::retryJob(QString jobId) {
         co_return;
     }
     const DownloadRequest request = *found;
-    const auto job = std::find_if(m_jobs.begin(), m_jobs.end(),
-                                  [&jobId](const DownloadJob &j) { return j.id == jobId; });
-    if (job == m_jobs.end() || job->state != u"failed")
+    const std::optional<DownloadJob> job = m_jobs->find(jobId);
+    if (!job || job->state != u"failed")
         co_return;
     JobChanges reset;
     reset.error = QString();
     reset.outputFile = QString();
     reset.progress = 0.0;
     reset.state = QStringLiteral("running");
-    *job = job->withChanges(QStringLiteral("Retrying download..."), reset);
-    publishJobs();
+    m_jobs->update(jobId, QStringLiteral("Retrying download..."), reset);
     runJob(request.audioOnly, request.selector, request.url, jobId, true);
 }
