@@ -1,7 +1,7 @@
 #include "download_manager/DownloadEngine.h"
 
+#include "EngineFixtures.h"
 #include "Fixtures.h"
-#include "IdleEngine.h"
 #include "base/Logging.h"
 
 #include <QDir>
