@@ -113,7 +113,7 @@ int main(int argc, char **argv) {
                      });
     QObject::connect(&engine, &DownloadEngine::jobsPublished, &app, [&](const JobList &jobs) {
         for (const DownloadJob &job : jobs) {
-            if (job.state == u"failed") {
+            if (job.state == JobState::Failed) {
                 std::fprintf(stderr, "a job failed: %s\n",
                              qPrintable(job.error.value_or(QString())));
                 app.exit(1);

@@ -20,8 +20,7 @@ void BM_LinePath(benchmark::State &state) {
     for (int i = 0; i < 100; ++i) {
         const QString id = QString::number(i);
         ids << id;
-        board.put(DownloadJob{id, QStringLiteral("running"),
-                              QStringLiteral("https://example.com/v/") + id,
+        board.put(DownloadJob{id, JobState::Running, QStringLiteral("https://example.com/v/") + id,
                               AttemptOutput::preparingTitle, QString(), 0.0,
                               QStringLiteral("Starting engine..."), std::nullopt, std::nullopt});
     }

@@ -67,7 +67,7 @@ QString sampleThumbnail(const QString &dir) {
 }
 
 JobList sampleJobs() {
-    auto make = [](int n, const QString &state, double progress, const QString &status,
+    auto make = [](int n, JobState state, double progress, const QString &status,
                    std::optional<QString> error = std::nullopt) {
         return DownloadJob{QString::number(n),
                            state,
@@ -81,16 +81,15 @@ JobList sampleJobs() {
                            std::nullopt,
                            std::move(error)};
     };
-    return {
-        make(1, QStringLiteral("running"), 0.42,
-             QStringLiteral("[download]  42.0% of 118.32MiB at 4.20MiB/s ETA 00:16")),
-        make(2, QStringLiteral("running"), 0.0, QStringLiteral("Retrying with CHROME session...")),
-        make(3, QStringLiteral("failed"), 0.1, QStringLiteral("Failed"),
-             QStringLiteral(
-                 "ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found")),
-        make(4, QStringLiteral("completed"), 1.0, QStringLiteral("Completed")),
-        make(5, QStringLiteral("running"), 0.87,
-             QStringLiteral("[Merger] Merging formats into \"clip.mp4\""))};
+    return {make(1, JobState::Running, 0.42,
+                 QStringLiteral("[download]  42.0% of 118.32MiB at 4.20MiB/s ETA 00:16")),
+            make(2, JobState::Running, 0.0, QStringLiteral("Retrying with CHROME session...")),
+            make(3, JobState::Failed, 0.1, QStringLiteral("Failed"),
+                 QStringLiteral(
+                     "ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found")),
+            make(4, JobState::Completed, 1.0, QStringLiteral("Completed")),
+            make(5, JobState::Running, 0.87,
+                 QStringLiteral("[Merger] Merging formats into \"clip.mp4\""))};
 }
 
 HistoryList sampleHistory(const QString &thumbnail) {

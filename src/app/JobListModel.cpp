@@ -27,12 +27,12 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const {
     Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
     const JobRowData &row = m_rows.at(index.row());
     const DownloadJob &job = row.job;
-    const bool failed = job.state == u"failed";
+    const bool failed = job.state == JobState::Failed;
     switch (role) {
     case JobIdRole:
         return job.id;
     case StateRole:
-        return job.state;
+        return jobStateText(job.state);
     case TitleRole:
         return job.title;
     case MessageRole:
@@ -57,7 +57,7 @@ double JobListModel::fractionFor(const DownloadJob &job, const QHash<QString, do
 void JobListModel::applySnapshot(const JobList &jobs, const QHash<QString, double> &shown) {
     const int before = rowCount();
     applyItems(
-        jobs, m_limit,
+        jobs, kShownJobs,
         [](const JobRowData &row, const DownloadJob &job) { return row.job.id == job.id; },
         [&shown](JobRowData &row, const DownloadJob &job) {
             const double fraction = fractionFor(job, shown);

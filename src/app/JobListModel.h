@@ -36,8 +36,6 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Shows at most `limit` jobs (the queue panel shows the first 8).
-    void setLimit(int limit) { m_limit = limit; }
     void applySnapshot(const JobList &jobs, const QHash<QString, double> &shownProgress);
     void applyShownProgress(const QHash<QString, double> &shownProgress);
 
@@ -46,7 +44,8 @@ signals:
 
 private:
     static double fractionFor(const DownloadJob &job, const QHash<QString, double> &shown);
-    int m_limit = 8;
+    // The queue panel shows the first 8 jobs.
+    static constexpr int kShownJobs = 8;
 };
 
 // Text of a fraction as a whole percentage, halves away from zero ("45%").

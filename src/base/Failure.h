@@ -5,21 +5,36 @@
 #include <exception>
 #include <string>
 
-// A failure that carries one message. Its text form is "<kind>: <message>"; the app's own
-// failures use the kind "Exception", failures of outside facilities name their own kind
-// (for example "FileSystemException" or "ProcessException").
+// What failed: the app's own rule (Exception) or an outside facility.
+enum class FailureKind {
+    Exception,                // the app's own failures
+    State,                    // an operation used before its object is ready
+    FileSystem,               // reading, writing, renaming or creating files and folders
+    Client,                   // an HTTP request that got no answer
+    Format,                   // text that is not what it should be (JSON, UTF-8)
+    Type,                     // a value of the wrong JSON type
+    Process,                  // a child process that cannot be started
+    MissingPlatformDirectory, // a standard folder the platform does not name
+};
+
+// The name a kind has in a failure's text: "Exception", "StateError", "FileSystemException",
+// "ClientException", "FormatException", "TypeError", "ProcessException" or
+// "MissingPlatformDirectoryException".
+QString failureKindName(FailureKind kind);
+
+// A failure that carries one message. Its text form is "<kind name>: <message>".
 class Failure : public std::exception {
 public:
-    explicit Failure(QString message, QString kind = QStringLiteral("Exception"));
+    explicit Failure(QString message, FailureKind kind = FailureKind::Exception);
 
     const QString &message() const { return m_message; }
-    const QString &kind() const { return m_kind; }
-    QString text() const { return m_kind + QStringLiteral(": ") + m_message; }
+    FailureKind kind() const { return m_kind; }
+    QString text() const { return failureKindName(m_kind) + QStringLiteral(": ") + m_message; }
     const char *what() const noexcept override { return m_utf8.c_str(); }
 
 private:
     QString m_message;
-    QString m_kind;
+    FailureKind m_kind;
     std::string m_utf8;
 };
 

@@ -10,7 +10,5 @@ namespace CloudProject {
 
 // Initialises the default project from the options; fails when they do not name a project.
 QCoro::Task<> start(Settings::CloudOptions options);
-// True once start() has succeeded.
-bool isInitialised();
 
 } // namespace CloudProject

@@ -17,7 +17,7 @@ namespace {
 void makeDirectory(const QString &path) {
     if (!QDir().mkpath(path))
         throw Failure(QStringLiteral("Creation failed, path = '") + path + u'\'',
-                      QStringLiteral("FileSystemException"));
+                      FailureKind::FileSystem);
 }
 
 } // namespace
@@ -56,7 +56,7 @@ DownloadEngine::~DownloadEngine() = default;
 const DownloadEngine::Paths &DownloadEngine::paths() const {
     if (!m_paths)
         throw Failure(QStringLiteral("The engine's paths are used before initialize()"),
-                      QStringLiteral("StateError"));
+                      FailureKind::State);
     return *m_paths;
 }
 
@@ -183,13 +183,13 @@ QCoro::Task<> DownloadEngine::retryJob(QString jobId) {
         co_return;
     }
     const std::optional<DownloadJob> job = m_jobs->find(jobId);
-    if (!job || job->state != u"failed")
+    if (!job || job->state != JobState::Failed)
         co_return;
     JobChanges reset;
     reset.error = QString();
     reset.outputFile = QString();
     reset.progress = 0.0;
-    reset.state = QStringLiteral("running");
+    reset.state = JobState::Running;
     m_jobs->update(jobId, QStringLiteral("Retrying download..."), reset);
     runJob(*request, jobId);
 }

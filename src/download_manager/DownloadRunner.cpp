@@ -153,7 +153,7 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
     const QString id = jobId.value_or(newJobId());
     m_requests.insert(id, request);
     const DownloadJob job{id,
-                          QStringLiteral("running"),
+                          JobState::Running,
                           request.url,
                           AttemptOutput::preparingTitle,
                           QString(),
@@ -174,7 +174,7 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
     }
     if (failure) {
         JobChanges failed;
-        failed.state = QStringLiteral("failed");
+        failed.state = JobState::Failed;
         failed.error = errorText(failure);
         m_jobs->update(id, QStringLiteral("Failed"), failed);
     }
@@ -199,7 +199,7 @@ QCoro::Task<AttemptResult> DownloadRunner::runPasses(QString jobId, DownloadRequ
         co_await QCoro::sleepFor(m_timings.passPauseUnit * pass);
     }
     JobChanges failed;
-    failed.state = QStringLiteral("failed");
+    failed.state = JobState::Failed;
     failed.error = lastError.isEmpty() ? QStringLiteral("Download failed") : lastError;
     m_jobs->update(jobId, QStringLiteral("Failed"), failed);
     co_return AttemptResult{};
@@ -228,7 +228,7 @@ QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult
     done.progress = 1.0;
     done.thumbnail = result.thumbnail;
     done.title = title;
-    done.state = QStringLiteral("completed");
+    done.state = JobState::Completed;
     m_jobs->update(jobId, QStringLiteral("Completed"), done);
     m_jobs->removeCompletedLater(jobId, m_timings.removalDelay);
     emit historyChanged();
@@ -282,7 +282,7 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
     watchdog.stop();
 
     if (!readError.isEmpty())
-        throw Failure(readError, QStringLiteral("FormatException"));
+        throw Failure(readError, FailureKind::Format);
     AttemptResult result;
     if (stalled) {
         result.error =

@@ -17,7 +17,7 @@ void HistoryStore::load() {
     QFile file(m_file);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(file.errorString() + QStringLiteral(", path = '") + m_file + u'\'',
-                      QStringLiteral("FileSystemException"));
+                      FailureKind::FileSystem);
     m_entries = decodeHistory(file.readAll());
 }
 

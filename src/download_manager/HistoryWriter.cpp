@@ -61,5 +61,5 @@ QCoro::Task<> HistoryWriter::write(QString path, QByteArray content) {
         error = m_lastBatchError;
     }
     if (!error.isEmpty())
-        throw Failure(error, QStringLiteral("FileSystemException"));
+        throw Failure(error, FailureKind::FileSystem);
 }

@@ -35,8 +35,9 @@ void JobBoard::update(const QString &id, const QString &status, const JobChanges
 
 void JobBoard::removeCompletedLater(const QString &id, std::chrono::milliseconds delay) {
     QTimer::singleShot(delay, this, [this, id] {
-        m_jobs.removeIf(
-            [&id](const DownloadJob &job) { return job.id == id && job.state == u"completed"; });
+        m_jobs.removeIf([&id](const DownloadJob &job) {
+            return job.id == id && job.state == JobState::Completed;
+        });
         emit changed();
     });
 }

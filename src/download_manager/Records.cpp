@@ -28,6 +28,18 @@ void writeOptional(JsonWriter &out, const std::optional<QString> &value) {
 
 } // namespace
 
+QString jobStateText(JobState state) {
+    switch (state) {
+    case JobState::Running:
+        break;
+    case JobState::Completed:
+        return QStringLiteral("completed");
+    case JobState::Failed:
+        return QStringLiteral("failed");
+    }
+    return QStringLiteral("running");
+}
+
 Instant Instant::now() {
     using namespace std::chrono;
     const auto micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
@@ -95,7 +107,7 @@ QByteArray DownloadJob::toJson() const {
     JsonWriter out;
     out.beginObject();
     out.key(u"id").string(id);
-    out.key(u"state").string(state);
+    out.key(u"state").string(jobStateText(state));
     out.key(u"url").string(url);
     out.key(u"title").string(title);
     out.key(u"thumbnail").string(thumbnail);
@@ -148,7 +160,7 @@ HistoryEntry HistoryEntry::fromJson(const QJsonObject &object) {
     else if (!size.isUndefined() && !size.isNull())
         throw Failure(QStringLiteral("history entry has a \"filesize\" that is not a number: ") +
                           JsonText::text(size),
-                      QStringLiteral("TypeError"));
+                      FailureKind::Type);
 
     const QString completed = text(u"completedAt", u"completed_at", {});
     entry.completedAt = Instant::parseIso(completed).value_or(Instant::now());
@@ -171,10 +183,9 @@ HistoryList decodeHistory(const QByteArray &content) {
         throw Failure(QStringLiteral("history.json is not valid JSON: ") +
                           parseError.errorString() + QStringLiteral(" at offset ") +
                           QString::number(parseError.offset),
-                      QStringLiteral("FormatException"));
+                      FailureKind::Format);
     if (!document.isArray())
-        throw Failure(QStringLiteral("history.json does not hold a JSON array"),
-                      QStringLiteral("TypeError"));
+        throw Failure(QStringLiteral("history.json does not hold a JSON array"), FailureKind::Type);
     HistoryList history;
     const QJsonArray array = document.array();
     history.reserve(array.size());
@@ -182,7 +193,7 @@ HistoryList decodeHistory(const QByteArray &content) {
         if (!element.isObject())
             throw Failure(QStringLiteral("history.json holds an entry that is not an object: ") +
                               JsonText::text(element),
-                          QStringLiteral("TypeError"));
+                          FailureKind::Type);
         history.append(HistoryEntry::fromJson(element.toObject()));
     }
     return history;

@@ -21,8 +21,14 @@ struct Instant {
     bool operator==(const Instant &) const = default;
 };
 
+// The states of a job: running while attempts are made (automatic retries included),
+// completed once its file is in the history, failed when every attempt failed.
+enum class JobState { Running, Completed, Failed };
+// The state's name in JSON and to the views: "running", "completed" or "failed".
+QString jobStateText(JobState state);
+
 struct JobChanges {
-    std::optional<QString> state;
+    std::optional<JobState> state;
     std::optional<QString> title;
     std::optional<QString> thumbnail;
     std::optional<double> progress;
@@ -33,7 +39,7 @@ struct JobChanges {
 // One download in the queue. Immutable by convention: a change is a changed copy.
 struct DownloadJob {
     QString id;
-    QString state;
+    JobState state = JobState::Running;
     QString url;
     QString title;
     QString thumbnail;

@@ -26,7 +26,7 @@ QString writeWhole(const QString &path, const QByteArray &content) {
     // commit() syncs the temporary file to disk before it renames it over the target.
     if (!written || !file.commit())
         throw Failure(file.errorString() + QStringLiteral(", path = '") + path + u'\'',
-                      QStringLiteral("FileSystemException"));
+                      FailureKind::FileSystem);
     return path;
 }
 
@@ -70,7 +70,7 @@ QString thumbnailsDirectory() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty())
         throw Failure(QStringLiteral("Unable to get the documents directory"),
-                      QStringLiteral("MissingPlatformDirectoryException"));
+                      FailureKind::MissingPlatformDirectory);
     return documents + QStringLiteral("/thumbnails");
 }
 
@@ -88,7 +88,7 @@ QCoro::Task<QString> ThumbnailSaver::save(QString address, QString title) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw Failure(reply->errorString() + QStringLiteral(", uri=") + address,
-                      QStringLiteral("ClientException"));
+                      FailureKind::Client);
     const QByteArray body = reply->readAll();
     // A body cut short after a good status is no image either.
     if (status.toInt() != 200 || body.isEmpty() || reply->error() != QNetworkReply::NoError)
@@ -98,7 +98,7 @@ QCoro::Task<QString> ThumbnailSaver::save(QString address, QString title) {
     const QString directory = thumbnailsDirectory();
     if (!QDir().mkpath(directory))
         throw Failure(QStringLiteral("Creation failed, path = '") + directory + u'\'',
-                      QStringLiteral("FileSystemException"));
+                      FailureKind::FileSystem);
     const std::optional<QString> contentType =
         reply->hasRawHeader("content-type")
             ? std::optional<QString>(QString::fromLatin1(reply->rawHeader("content-type")))

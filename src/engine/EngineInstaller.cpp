@@ -47,7 +47,7 @@ void writeProgram(const QString &path, const QByteArray &body) {
         !file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
                              QFileDevice::ExeOther))
         throw Failure(file.errorString() + QStringLiteral(", path = '") + path + u'\'',
-                      QStringLiteral("FileSystemException"));
+                      FailureKind::FileSystem);
 }
 
 } // namespace
@@ -108,7 +108,7 @@ QCoro::Task<> EngineInstaller::fetchVerifyAndSwap(QString target) {
                     QFile::encodeName(target).constData()) != 0)
         throw Failure(QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(", path = '") +
                           target + u'\'',
-                      QStringLiteral("FileSystemException"));
+                      FailureKind::FileSystem);
     emit message(QStringLiteral("Engine updated"));
 }
 
@@ -122,13 +122,11 @@ QCoro::Task<QByteArray> EngineInstaller::httpGet(QString url, int *status) {
     co_await qCoro(reply).waitForFinished();
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!code.isValid())
-        throw Failure(reply->errorString() + QStringLiteral(", uri=") + url,
-                      QStringLiteral("ClientException"));
+        throw Failure(reply->errorString() + QStringLiteral(", uri=") + url, FailureKind::Client);
     *status = code.toInt();
     if (*status == 200 && reply->error() != QNetworkReply::NoError) {
         // A body cut short after a good status.
-        throw Failure(reply->errorString() + QStringLiteral(", uri=") + url,
-                      QStringLiteral("ClientException"));
+        throw Failure(reply->errorString() + QStringLiteral(", uri=") + url, FailureKind::Client);
     }
     co_return reply->readAll();
 }

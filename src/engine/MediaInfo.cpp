@@ -21,14 +21,14 @@ QList<QJsonObject> formatsOf(const QJsonObject &json) {
         return {};
     if (!value.isArray())
         throw Failure(QStringLiteral("\"formats\" is not a list: ") + JsonText::text(value),
-                      QStringLiteral("TypeError"));
+                      FailureKind::Type);
     QList<QJsonObject> formats;
     const QJsonArray array = value.toArray();
     formats.reserve(array.size());
     for (const QJsonValue &element : array) {
         if (!element.isObject())
             throw Failure(QStringLiteral("a format is not an object: ") + JsonText::text(element),
-                          QStringLiteral("TypeError"));
+                          FailureKind::Type);
         formats.append(element.toObject());
     }
     return formats;
@@ -93,9 +93,9 @@ MediaInfo parseMediaInfoDocument(const QByteArray &json) {
     if (error.error != QJsonParseError::NoError)
         throw Failure(QStringLiteral("The engine's answer is not valid JSON: ") +
                           error.errorString(),
-                      QStringLiteral("FormatException"));
+                      FailureKind::Format);
     if (!document.isObject())
         throw Failure(QStringLiteral("The engine's answer is not a JSON object"),
-                      QStringLiteral("TypeError"));
+                      FailureKind::Type);
     return parseMediaInfo(document.object());
 }

@@ -67,7 +67,7 @@ QCoro::Task<ProcessHandle> launch(QString program, QStringList arguments,
     if (!started) {
         throw Failure(process->errorString() + QStringLiteral("\n  Command: ") + program +
                           (arguments.isEmpty() ? QString() : u' ' + arguments.join(u' ')),
-                      QStringLiteral("ProcessException"));
+                      FailureKind::Process);
     }
     co_return process;
 }

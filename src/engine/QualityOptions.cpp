@@ -20,7 +20,7 @@ std::optional<double> number(const QJsonObject &format, QStringView key) {
     if (!value.isDouble())
         throw Failure(QStringLiteral("format field \"") + key.toString() +
                           QStringLiteral("\" is not a number: ") + JsonText::text(value),
-                      QStringLiteral("TypeError"));
+                      FailureKind::Type);
     return value.toDouble();
 }
 

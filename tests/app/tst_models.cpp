@@ -7,8 +7,7 @@
 
 namespace {
 
-DownloadJob job(const QString &id, double progress = 0,
-                const QString &state = QStringLiteral("running")) {
+DownloadJob job(const QString &id, double progress = 0, JobState state = JobState::Running) {
     return DownloadJob{id,
                        state,
                        QStringLiteral("u"),
@@ -89,8 +88,8 @@ private slots:
 
     void failedRowsShowTheRawError() {
         JobListModel model;
-        DownloadJob failed = job("f", 0.2, QStringLiteral("failed"));
-        DownloadJob silent = job("g", 0, QStringLiteral("failed"));
+        DownloadJob failed = job("f", 0.2, JobState::Failed);
+        DownloadJob silent = job("g", 0, JobState::Failed);
         failed.error = QStringLiteral("ERROR: HTTP Error 403: Forbidden");
         DownloadJob running = job("r");
         running.status = QStringLiteral("[download] 10% of 403.00MiB");

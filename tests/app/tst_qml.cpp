@@ -16,7 +16,7 @@ Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 
 namespace {
 
-DownloadJob job(int n, const QString &state) {
+DownloadJob job(int n, JobState state) {
     return DownloadJob{QString::number(n),
                        state,
                        QStringLiteral("u"),
@@ -25,8 +25,8 @@ DownloadJob job(int n, const QString &state) {
                        0.25,
                        QStringLiteral("working"),
                        std::nullopt,
-                       state == u"failed" ? std::optional<QString>(QStringLiteral("boom"))
-                                          : std::nullopt};
+                       state == JobState::Failed ? std::optional<QString>(QStringLiteral("boom"))
+                                                 : std::nullopt};
 }
 
 } // namespace
@@ -129,7 +129,7 @@ private slots:
         QVERIFY(visibleNamed("noJobs").size() == 1);
         JobList jobs;
         for (int i = 0; i < 10; ++i)
-            jobs << job(i, i % 3 == 0 ? QStringLiteral("failed") : QStringLiteral("running"));
+            jobs << job(i, i % 3 == 0 ? JobState::Failed : JobState::Running);
         emit page->engine()->jobsPublished(jobs);
         QTRY_COMPARE(visibleNamed("retryButton").size(), 3); // jobs 0, 3 and 6 of the first eight
         QCOMPARE(page->queue()->model()->rowCount(), 8);

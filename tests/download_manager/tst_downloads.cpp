@@ -65,7 +65,7 @@ struct Setup {
         QDeadlineTimer deadline(timeoutMs);
         while (!deadline.hasExpired()) {
             const JobList jobs = engine.jobs();
-            if (!jobs.isEmpty() && jobs.first().state != u"running")
+            if (!jobs.isEmpty() && jobs.first().state != JobState::Running)
                 return jobs.first();
             spinFor(20);
         }
@@ -86,7 +86,7 @@ private slots:
         await(
             setup.engine.enqueueDownloads(false, QStringLiteral("best[height<=360]/best"), {link}));
         const DownloadJob job = setup.waitForEnd();
-        QCOMPARE(job.state, QStringLiteral("completed"));
+        QCOMPARE(job.state, JobState::Completed);
         QCOMPARE(job.status, QStringLiteral("Completed"));
         QCOMPARE(job.progress, 1.0);
 
@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(selector, QStringLiteral("765+105"));
         await(setup.engine.enqueueDownloads(false, selector, {link}));
         const DownloadJob job = setup.waitForEnd(120000);
-        QVERIFY2(job.state == u"completed", qPrintable(job.error.value_or(QString())));
+        QVERIFY2(job.state == JobState::Completed, qPrintable(job.error.value_or(QString())));
         const QString file = setup.engine.history().first().outputFile;
         QVERIFY2(file.endsWith(QStringLiteral(".mp4")), qPrintable(file));
         const ProcessOutcome probe = await(
@@ -164,7 +164,7 @@ private slots:
         await(setup.engine.enqueueDownloads(false, QStringLiteral("best"),
                                             {QStringLiteral("https://a.com/v")}));
         const QString id = setup.waitForEnd().id;
-        QCOMPARE(setup.engine.jobs().first().state, QStringLiteral("failed"));
+        QCOMPARE(setup.engine.jobs().first().state, JobState::Failed);
         writeFile(setup.home.supportDir() + QStringLiteral("/bin/allow"), "");
         await(setup.engine.retryJob(id));
         QCOMPARE(setup.engine.jobs().size(), 1);
@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(setup.engine.jobs().first().error, std::optional<QString>());
         const DownloadJob done = setup.waitForEnd();
         QCOMPARE(done.id, id);
-        QCOMPARE(done.state, QStringLiteral("completed"));
+        QCOMPARE(done.state, JobState::Completed);
         const int calls = static_cast<int>(fakeEngineCalls(setup.engine.engineFile()).size());
         await(setup.engine.retryJob(id)); // completed: nothing happens
         spinFor(100);

@@ -21,7 +21,7 @@ HistoryEntry entry(const QString &jobId, const QString &outputFile = {}) {
         1,         *Instant::parseIso(QStringLiteral("2024-05-01T14:03:09.512731"))};
 }
 
-DownloadJob job(const QString &id, const QString &state = QStringLiteral("running")) {
+DownloadJob job(const QString &id, JobState state = JobState::Running) {
     return DownloadJob{
         id,          state, QStringLiteral("https://a.com/") + id, QStringLiteral("Preparing..."),
         {},          0.0,   QStringLiteral("Starting engine..."),  std::nullopt,
@@ -150,8 +150,8 @@ private slots:
 
     void boardRemovesOnlyCompletedJobsLater() {
         JobBoard board;
-        board.put(job(QStringLiteral("done"), QStringLiteral("completed")));
-        board.put(job(QStringLiteral("failed"), QStringLiteral("failed")));
+        board.put(job(QStringLiteral("done"), JobState::Completed));
+        board.put(job(QStringLiteral("failed"), JobState::Failed));
         QSignalSpy changed(&board, &JobBoard::changed);
         board.removeCompletedLater(QStringLiteral("failed"), std::chrono::milliseconds(0));
         board.removeCompletedLater(QStringLiteral("done"), std::chrono::milliseconds(0));

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+Q_DECLARE_METATYPE(JobState)
+
 class TestRecords : public QObject {
     Q_OBJECT
 private slots:
@@ -100,7 +102,7 @@ private slots:
     }
 
     void withChangesKeepsWhatIsNotGiven() {
-        const DownloadJob job{QStringLiteral("1"), QStringLiteral("running"),
+        const DownloadJob job{QStringLiteral("1"), JobState::Running,
                               QStringLiteral("u"), QStringLiteral("Preparing..."),
                               QString(),           0.4,
                               QStringLiteral("s"), std::nullopt,
@@ -114,6 +116,21 @@ private slots:
             QByteArray(
                 R"({"id":"1","state":"running","url":"u","title":"Preparing...",)"
                 R"("thumbnail":"","progress":0.4,"status":"s","outputFile":null,"error":null})"));
+    }
+
+    void jobStatesKeepTheirTextsInJson_data() {
+        QTest::addColumn<JobState>("state");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addRow("running") << JobState::Running << QByteArray(R"("state":"running")");
+        QTest::addRow("completed") << JobState::Completed << QByteArray(R"("state":"completed")");
+        QTest::addRow("failed") << JobState::Failed << QByteArray(R"("state":"failed")");
+    }
+    void jobStatesKeepTheirTextsInJson() {
+        QFETCH(JobState, state);
+        QFETCH(QByteArray, json);
+        DownloadJob job;
+        job.state = state;
+        QVERIFY2(job.toJson().contains(json), job.toJson().constData());
     }
 };
 

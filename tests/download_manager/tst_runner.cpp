@@ -139,7 +139,7 @@ private slots:
         await(
             setup.run(QStringLiteral("best[height<=360]/best"), QStringLiteral("https://a.com/v")));
         const DownloadJob job = setup.jobs.jobs().first();
-        QCOMPARE(job.state, QStringLiteral("failed"));
+        QCOMPARE(job.state, JobState::Failed);
         QCOMPARE(job.status, QStringLiteral("Failed"));
         QCOMPARE(job.error.value_or(QString()), error);
         // Pass 1: five selectors without a browser, then one try per browser (not an access
@@ -171,7 +171,7 @@ private slots:
         watch.attach(setup.jobs);
         await(
             setup.run(QStringLiteral("best[height<=360]/best"), QStringLiteral("https://a.com/v")));
-        QCOMPARE(setup.jobs.jobs().first().state, QStringLiteral("completed"));
+        QCOMPARE(setup.jobs.jobs().first().state, JobState::Completed);
         const QStringList browsers = fakeEngineBrowsers(setup.engineFile);
         QCOMPARE(browsers.size(), 18);
         QCOMPARE(browsers.last(), QStringLiteral("firefox"));
@@ -230,7 +230,7 @@ private slots:
             QDir().mkpath(setup.historyFile); // a folder where the file should be
         await(setup.run(QStringLiteral("best"), QStringLiteral("https://a.com/v")));
         const DownloadJob job = setup.jobs.jobs().first();
-        QCOMPARE(job.state, QStringLiteral("failed"));
+        QCOMPARE(job.state, JobState::Failed);
         QVERIFY2(job.error.value_or(QString()).startsWith(errorStart),
                  qPrintable(job.error.value_or(QString())));
         QVERIFY(fakeEngineCalls(setup.engineFile).size() <= 1);

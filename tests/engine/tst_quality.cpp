@@ -100,7 +100,7 @@ private slots:
             buildQualityOptions(formats(R"([{"format_id":"1","vcodec":"avc1","height":"tall"}])"));
             QFAIL("a text height was accepted");
         } catch (const Failure &failure) {
-            QCOMPARE(failure.kind(), QStringLiteral("TypeError"));
+            QCOMPARE(failure.kind(), FailureKind::Type);
         }
     }
 
