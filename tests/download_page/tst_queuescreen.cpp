@@ -8,9 +8,9 @@
 namespace {
 
 DownloadJob job(const QString &id, double progress) {
-    return DownloadJob{
-        id,       QStringLiteral("running"), QStringLiteral("u"), QStringLiteral("t"), QString(),
-        progress, QStringLiteral("s"),       std::nullopt,        std::nullopt};
+    return DownloadJob{id,          JobState::Running, QStringLiteral("u"), QStringLiteral("t"),
+                       QString(),   progress,          QStringLiteral("s"), std::nullopt,
+                       std::nullopt};
 }
 
 } // namespace
