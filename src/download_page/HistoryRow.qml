@@ -7,12 +7,15 @@ import Vidlark
 Rectangle {
     id: row
     required property int index
+    required property string jobId
     required property string title
     required property string thumbnail
     required property string sizeText
-    signal openRequested(int row)
-    signal deleteRequested(int row)
+    // The row and its entry's id: the screen checks that the row still holds that entry.
+    signal openRequested(int row, string jobId)
+    signal deleteRequested(int row, string jobId)
 
+    objectName: "historyRow"
     implicitHeight: 64
     radius: 12
     color: Theme.surfaceHigh
@@ -62,15 +65,17 @@ Rectangle {
             Accessible.name: "Open"
             ToolTip.visible: hovered
             ToolTip.text: "Open"
+            objectName: "openButton"
             contentItem: Icon { name: "play"; color: Theme.accent }
-            onClicked: row.openRequested(row.index)
+            onClicked: row.openRequested(row.index, row.jobId)
         }
         ToolButton {
             Accessible.name: "Delete"
             ToolTip.visible: hovered
             ToolTip.text: "Delete"
+            objectName: "deleteButton"
             contentItem: Icon { name: "delete"; color: Theme.danger }
-            onClicked: row.deleteRequested(row.index)
+            onClicked: row.deleteRequested(row.index, row.jobId)
         }
     }
 }
