@@ -79,7 +79,7 @@ private slots:
         // The system opener, played by a script that notes what it was asked to open.
         openedLog = tools.path() + QStringLiteral("/opened");
         writeScript(tools.path() + QStringLiteral("/xdg-open"),
-                    "printf '%s\\n' \"$1\" >> '" + openedLog.toUtf8() + "'\n");
+                    "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + openedLog.toUtf8() + "'\n");
         path = std::make_unique<ScopedEnv>("PATH", tools.path().toUtf8() + ':' + qgetenv("PATH"));
 
         placeEngine(home.supportDir(), "#!/bin/sh\nexit 0\n");
