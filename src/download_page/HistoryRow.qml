@@ -35,7 +35,11 @@ Rectangle {
                 anchors.fill: parent
                 source: row.thumbnail
                 fillMode: Image.PreserveAspectCrop
+                // Loaded off the GUI thread, decoded at twice the box size, kept in memory for
+                // the rows scrolled back to; a failed load stays failed (the icon shows).
                 asynchronous: true
+                cache: true
+                sourceSize: Qt.size(112, 80)
             }
             Icon {
                 anchors.centerIn: parent
