@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/CachingNetworkFactory.h"
 #include "app/SingleInstance.h"
 
 #include <QGuiApplication>
@@ -16,7 +17,9 @@ int main(int argc, char *argv[]) {
     if (!instance.claim())
         return 0; // the running instance shows its window instead
     setUpApplication();
+    CachingNetworkFactory networkFactory;
     QQmlApplicationEngine engine;
+    engine.setNetworkAccessManagerFactory(&networkFactory);
     engine.load(QUrl(QStringLiteral("qrc:/Vidlark/DownloaderApp.qml")));
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)

@@ -1,6 +1,7 @@
 // Renders the main views offscreen with sample state into PNG files, for looking at the layout:
 //   vidlark_snapshots <output folder>
 #include "app/Application.h"
+#include "app/CachingNetworkFactory.h"
 #include "app/HomePage.h"
 #include "download_manager/DownloadEngine.h"
 #include "download_page/PreviewPlayer.h"
@@ -167,6 +168,7 @@ int main(int argc, char *argv[]) {
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_CACHE_HOME", home.path().toUtf8());
     qputenv("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
     QGuiApplication app(argc, argv);
     setUpApplication();
@@ -174,7 +176,9 @@ int main(int argc, char *argv[]) {
     QDir().mkpath(out);
     const QString thumbnail = sampleThumbnail(home.path());
 
+    CachingNetworkFactory networkFactory;
     QQmlApplicationEngine engine;
+    engine.setNetworkAccessManagerFactory(&networkFactory);
     engine.load(QUrl(QStringLiteral("qrc:/Vidlark/DownloaderApp.qml")));
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)

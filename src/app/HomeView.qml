@@ -52,6 +52,7 @@ Item {
                 model: homeState.currentPage === HomePage.History ? 1 : 0
                 HistoryPanel {
                     history: homeState.history
+                    maxHeight: scroller.availableHeight - y - 32
                     Layout.fillWidth: true
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20

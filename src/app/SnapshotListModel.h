@@ -26,8 +26,18 @@ protected:
         const qsizetype target = std::min(items.size(), limit);
         qsizetype i = 0;
         while (i < target) {
+            if (i >= m_rows.size()) {
+                // Everything from here on is new (a first snapshot, for one): one insert for
+                // all of it, so that a long list arrives as one change.
+                beginInsertRows({}, static_cast<int>(i), static_cast<int>(target - 1));
+                m_rows.reserve(target);
+                for (; i < target; ++i)
+                    m_rows.append(makeRow(items.at(i)));
+                endInsertRows();
+                break;
+            }
             const Item &item = items.at(i);
-            if (i < m_rows.size() && sameItem(m_rows.at(i), item)) {
+            if (sameItem(m_rows.at(i), item)) {
                 if (update(m_rows[i], item)) {
                     const QModelIndex at = index(static_cast<int>(i));
                     emit dataChanged(at, at);
@@ -38,10 +48,9 @@ protected:
             // Is this row's item further down? Then the item here is new; otherwise the row's
             // item has left the list.
             const bool rowStillListed =
-                i < m_rows.size() &&
                 std::any_of(items.begin() + i + 1, items.begin() + target,
                             [&](const Item &other) { return sameItem(m_rows.at(i), other); });
-            if (i < m_rows.size() && !rowStillListed) {
+            if (!rowStillListed) {
                 beginRemoveRows({}, static_cast<int>(i), static_cast<int>(i));
                 m_rows.removeAt(i);
                 endRemoveRows();

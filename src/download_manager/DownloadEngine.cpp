@@ -212,5 +212,6 @@ QCoro::Task<> DownloadEngine::openFile(QString path) {
     const QString opener = QStringLiteral("xdg-open");
 #endif
     const QStringList arguments{path};
-    co_await runToCompletion(opener, arguments);
+    // The opener starts the user's player, which must not inherit a background priority.
+    co_await runToCompletion(opener, arguments, ChildPriority::Normal);
 }

@@ -7,12 +7,15 @@ import Vidlark
 Rectangle {
     id: row
     required property int index
+    required property string jobId
     required property string title
     required property string thumbnail
     required property string sizeText
-    signal openRequested(int row)
-    signal deleteRequested(int row)
+    // The row and its entry's id: the screen checks that the row still holds that entry.
+    signal openRequested(int row, string jobId)
+    signal deleteRequested(int row, string jobId)
 
+    objectName: "historyRow"
     implicitHeight: 64
     radius: 12
     color: Theme.surfaceHigh
@@ -32,7 +35,11 @@ Rectangle {
                 anchors.fill: parent
                 source: row.thumbnail
                 fillMode: Image.PreserveAspectCrop
+                // Loaded off the GUI thread, decoded at twice the box size, kept in memory for
+                // the rows scrolled back to; a failed load stays failed (the icon shows).
                 asynchronous: true
+                cache: true
+                sourceSize: Qt.size(112, 80)
             }
             Icon {
                 anchors.centerIn: parent
@@ -62,15 +69,17 @@ Rectangle {
             Accessible.name: "Open"
             ToolTip.visible: hovered
             ToolTip.text: "Open"
+            objectName: "openButton"
             contentItem: Icon { name: "play"; color: Theme.accent }
-            onClicked: row.openRequested(row.index)
+            onClicked: row.openRequested(row.index, row.jobId)
         }
         ToolButton {
             Accessible.name: "Delete"
             ToolTip.visible: hovered
             ToolTip.text: "Delete"
+            objectName: "deleteButton"
             contentItem: Icon { name: "delete"; color: Theme.danger }
-            onClicked: row.deleteRequested(row.index)
+            onClicked: row.deleteRequested(row.index, row.jobId)
         }
     }
 }

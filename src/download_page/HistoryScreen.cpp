@@ -23,12 +23,22 @@ QCoro::Task<> HistoryScreen::deleteEntry(QString jobId) {
                                QStringLiteral("Removed from history"));
 }
 
-void HistoryScreen::openRow(int row) {
-    if (row >= 0 && row < m_model->rowCount())
-        openFile(m_model->entryAt(row).outputFile);
+int HistoryScreen::rowOf(int row, const QString &jobId) const {
+    if (row >= 0 && row < m_model->rowCount() && m_model->entryAt(row).jobId == jobId)
+        return row;
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+        if (m_model->entryAt(i).jobId == jobId)
+            return i;
+    }
+    return -1;
 }
 
-void HistoryScreen::deleteRow(int row) {
-    if (row >= 0 && row < m_model->rowCount())
-        deleteEntry(m_model->entryAt(row).jobId);
+void HistoryScreen::openRow(int row, const QString &jobId) {
+    if (const int at = rowOf(row, jobId); at >= 0)
+        openFile(m_model->entryAt(at).outputFile);
+}
+
+void HistoryScreen::deleteRow(int row, const QString &jobId) {
+    if (rowOf(row, jobId) >= 0)
+        deleteEntry(jobId);
 }

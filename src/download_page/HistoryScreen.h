@@ -27,11 +27,15 @@ public:
     QCoro::Task<> openFile(QString outputFile);
     QCoro::Task<> deleteEntry(QString jobId);
 
-    // Entry points for the views (fire and forget), by row of the model.
-    Q_INVOKABLE void openRow(int row);
-    Q_INVOKABLE void deleteRow(int row);
+    // Entry points for the views (fire and forget), by row of the model and the id of the
+    // entry the view showed there. When a new history arrived in between and the row now holds
+    // another entry, the first entry with that id is used; when none is left, nothing happens.
+    Q_INVOKABLE void openRow(int row, const QString &jobId);
+    Q_INVOKABLE void deleteRow(int row, const QString &jobId);
 
 private:
+    int rowOf(int row, const QString &jobId) const;
+
     DownloadEngine *m_engine;
     StatusLine *m_status;
     HistoryListModel *m_model;

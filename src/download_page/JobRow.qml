@@ -15,6 +15,7 @@ Rectangle {
     required property string percentText
     signal retryRequested(string jobId)
 
+    objectName: "jobRow"
     implicitHeight: column.implicitHeight + 24
     radius: 12
     color: Theme.surfaceHigh

@@ -4,23 +4,36 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vidlark
 
+// The "Active Downloads" card. Its rows sit in a ListView that builds only the rows in sight,
+// so a long queue costs no more than a short one; the card grows with its rows up to maxHeight.
 Card {
     id: panel
     objectName: "queuePanel"
     required property QueueScreen queue
+    // The tallest the card may grow before its rows scroll inside it.
+    property real maxHeight: Math.max(Window.height, 800)
 
-    SectionTitle { text: "Active Downloads"; Layout.fillWidth: true }
+    SectionTitle { id: title; text: "Active Downloads"; Layout.fillWidth: true }
     Label {
         objectName: "noJobs"
         visible: panel.queue.model.count === 0
         text: "No jobs yet"
         color: Theme.muted
     }
-    Repeater {
+    ListView {
+        id: rows
         objectName: "jobRows"
+        visible: count > 0
         model: panel.queue.model
-        JobRow {
-            Layout.fillWidth: true
+        spacing: panel.spacing
+        clip: true
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.min(contentHeight, Math.max(
+            160, panel.maxHeight - title.implicitHeight - panel.spacing - panel.padding * 2))
+        delegate: JobRow {
+            width: ListView.view.width
             onRetryRequested: (jobId) => panel.queue.retry(jobId)
         }
     }

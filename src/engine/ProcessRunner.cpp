@@ -9,6 +9,10 @@
 #include <csignal>
 #include <optional>
 
+#if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+#include <unistd.h>
+#endif
+
 namespace {
 
 void deleteProcess(QProcess *process) {
@@ -56,9 +60,18 @@ struct StartedAwaiter {
     bool await_resume() const { return *outcome; }
 };
 
-QCoro::Task<ProcessHandle> launch(QString program, QStringList arguments,
-                                  QIODevice::OpenMode mode) {
+QCoro::Task<ProcessHandle> launch(QString program, QStringList arguments, QIODevice::OpenMode mode,
+                                  ChildPriority priority) {
     ProcessHandle process(new QProcess, &deleteProcess);
+#if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+    if (priority == ChildPriority::Background) {
+        // Runs in the child between fork and exec: only async-signal-safe calls. A failure
+        // leaves the child at the app's priority, which is harmless.
+        process->setChildProcessModifier([] { (void)::nice(backgroundNiceness); });
+    }
+#else
+    Q_UNUSED(priority);
+#endif
     process->setProgram(program);
     process->setArguments(arguments);
     process->setProcessChannelMode(QProcess::SeparateChannels);
@@ -239,8 +252,9 @@ void ChannelLines::close() {
     finish();
 }
 
-QCoro::Task<ProcessOutcome> runToCompletion(QString program, QStringList arguments) {
-    ProcessHandle process = co_await launch(program, arguments, QIODevice::ReadWrite);
+QCoro::Task<ProcessOutcome> runToCompletion(QString program, QStringList arguments,
+                                            ChildPriority priority) {
+    ProcessHandle process = co_await launch(program, arguments, QIODevice::ReadWrite, priority);
     process->closeWriteChannel();
     if (process->state() != QProcess::NotRunning)
         co_await qCoro(process.get(), &QProcess::finished);
@@ -251,8 +265,9 @@ QCoro::Task<ProcessOutcome> runToCompletion(QString program, QStringList argumen
     co_return outcome;
 }
 
-QCoro::Task<ProcessHandle> startProcess(QString program, QStringList arguments) {
-    ProcessHandle process = co_await launch(program, arguments, QIODevice::ReadWrite);
+QCoro::Task<ProcessHandle> startProcess(QString program, QStringList arguments,
+                                        ChildPriority priority) {
+    ProcessHandle process = co_await launch(program, arguments, QIODevice::ReadWrite, priority);
     process->closeWriteChannel();
     co_return process;
 }

@@ -63,12 +63,20 @@ private:
 // malformed sequence follows it (otherwise the rest is an incomplete character).
 qsizetype utf8ValidPrefix(QByteArrayView data, bool &invalid);
 
+// How much CPU a child may take from the window. Background children (the engine and what it
+// starts) run 10 steps nicer than the app, on Linux and macOS, so that downloads never make the
+// window stutter; Normal is for programs the user works with, such as the file opener.
+enum class ChildPriority { Background, Normal };
+inline constexpr int backgroundNiceness = 10;
+
 // Starts a program directly (no shell), reads both streams to their ends, waits for the exit.
 // Throws a Failure ("ProcessException") when the program cannot be started.
-QCoro::Task<ProcessOutcome> runToCompletion(QString program, QStringList arguments);
+QCoro::Task<ProcessOutcome> runToCompletion(QString program, QStringList arguments,
+                                            ChildPriority priority = ChildPriority::Background);
 
 // Starts a program directly and returns as soon as it runs; throws when it cannot be started.
-QCoro::Task<ProcessHandle> startProcess(QString program, QStringList arguments);
+QCoro::Task<ProcessHandle> startProcess(QString program, QStringList arguments,
+                                        ChildPriority priority = ChildPriority::Background);
 
 // One stream of lines from both output channels (standard output first), ending after both.
 // The stream is a child of the process.

@@ -127,8 +127,12 @@ private slots:
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         model.applySnapshot({entry("2", 1536), entry("1")});
+        QCOMPARE(inserted.size(), 1); // a first snapshot arrives as one insert of all its rows
+        QCOMPARE(inserted.at(0).at(2).toInt(), 1);
         model.applySnapshot({entry("3"), entry("2", 1536), entry("1")});
-        QCOMPARE(inserted.size(), 3);
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(inserted.at(1).at(1).toInt(), 0);
+        QCOMPARE(inserted.at(1).at(2).toInt(), 0);
         model.applySnapshot({entry("3"), entry("1")});
         QCOMPARE(removed.size(), 1);
         QCOMPARE(model.rowCount(), 2);

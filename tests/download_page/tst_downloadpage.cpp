@@ -214,7 +214,7 @@ private slots:
         QVERIFY(QFile::remove(historyFile));
         QVERIFY(QDir().mkpath(historyFile));
 
-        page.history()->deleteRow(0);
+        page.history()->deleteRow(0, QStringLiteral("1"));
         QTRY_VERIFY_WITH_TIMEOUT(page.statusText().startsWith(u"FileSystemException"), 20000);
         QVERIFY2(page.statusText().contains(u"history.json"), qPrintable(page.statusText()));
     }

@@ -7,6 +7,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
+#include <unistd.h>
+
 namespace {
 
 struct Collected {
@@ -152,6 +156,22 @@ private slots:
         QVERIFY(finished.wait(10000));
         QCOMPARE(exitCodeOf(process.get()), -15);
         QVERIFY(!terminate(process.get()));
+    }
+
+    void childrenRunNicerThanTheApp_data() {
+        QTest::addColumn<ChildPriority>("priority");
+        QTest::addColumn<int>("steps");
+        QTest::addRow("background") << ChildPriority::Background << backgroundNiceness;
+        QTest::addRow("normal") << ChildPriority::Normal << 0;
+    }
+    void childrenRunNicerThanTheApp() {
+        QFETCH(ChildPriority, priority);
+        QFETCH(int, steps);
+        const int own = ::nice(0);
+        // The child reports its own niceness.
+        const ProcessOutcome outcome = await(runToCompletion(
+            QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec nice")}, priority));
+        QCOMPARE(outcome.stdoutText.trimmed().toInt(), std::min(own + steps, 19));
     }
 };
 

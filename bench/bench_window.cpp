@@ -1,0 +1,330 @@
+// Drives the real window offscreen with long histories and a long queue, and reports what the
+// user would feel:
+//   bench_window                 runs every scenario, each in a process of its own
+//   bench_window history <N>     History page with N entries: time from the click to the first
+//                                frame with rows, peak memory growth, scrolling to the end
+//   bench_window queue <N>       N jobs in the queue, 100 of them reporting progress: the longest
+//                                frame
+#include "app/Application.h"
+#include "app/CachingNetworkFactory.h"
+#include "app/HomePage.h"
+#include "download_manager/DownloadEngine.h"
+#include "download_page/HistoryScreen.h"
+#include "download_page/QueueScreen.h"
+
+#include "LoopbackServer.h"
+
+#include <QAbstractEventDispatcher>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *root, const QString &name) {
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Resident and peak resident memory of this process in kB (Linux).
+qint64 statusField(const QByteArray &field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+void resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until the next frame has been put on screen; returns the wait in ms.
+double untilNextFrame(QQuickWindow *window, QElapsedTimer &clock) {
+    const qint64 start = clock.nsecsElapsed();
+    QEventLoop loop;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    window->requestUpdate();
+    loop.exec();
+    return (clock.nsecsElapsed() - start) / 1e6;
+}
+
+// The longest stretch the GUI thread spent without going back to wait for events: how long the
+// window could not react.
+class BlockMeter {
+public:
+    BlockMeter() {
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher,
+                         [this] { m_awake = m_clock.nsecsElapsed(); });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [this] {
+            if (m_awake >= 0)
+                m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_awake);
+            m_awake = -1;
+        });
+        m_clock.start();
+    }
+    void reset() { m_longest = 0; }
+    double longestMs() const { return m_longest / 1e6; }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_awake = -1;
+    qint64 m_longest = 0;
+};
+
+QByteArray thumbnailPng() {
+    QImage image(320, 180, QImage::Format_RGB32);
+    image.fill(QColor(0x1f, 0x6f, 0x8b));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+struct Window {
+    QQmlApplicationEngine qml;
+    QQuickWindow *window = nullptr;
+    HomePage *page = nullptr;
+};
+
+bool openWindow(Window &w, CachingNetworkFactory &factory) {
+    w.qml.setNetworkAccessManagerFactory(&factory);
+    w.qml.load(QUrl(QStringLiteral("qrc:/Vidlark/DownloaderApp.qml")));
+    w.window = qobject_cast<QQuickWindow *>(w.qml.rootObjects().value(0));
+    if (!w.window)
+        return false;
+    w.window->resize(1280, 800);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30'000) {
+        if (QQuickItem *home = findItem(w.window->contentItem(), QStringLiteral("homeView"))) {
+            w.page = home->property("page").value<HomePage *>();
+            if (w.page && !w.page->busy())
+                break;
+        }
+        spin(50);
+    }
+    spin(500);
+    return w.page && !w.page->busy();
+}
+
+int historyScenario(int entries, const QString &home, LoopbackServer &images) {
+    HistoryList history;
+    for (int n = 0; n < entries; ++n)
+        history << HistoryEntry{QString::number(n),
+                                QStringLiteral("Recorded talk number %1 with a fairly long title "
+                                               "that needs two lines in the row")
+                                    .arg(n),
+                                images.url(QStringLiteral("/thumb/%1.png").arg(n)),
+                                home + QStringLiteral("/files/%1.mp4").arg(n),
+                                1'234'567 * qint64(n % 500),
+                                Instant::now()};
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(support);
+    QFile file(support + QStringLiteral("/history.json"));
+    if (!file.open(QIODevice::WriteOnly))
+        return 3;
+    file.write(encodeHistory(history));
+    file.close();
+
+    CachingNetworkFactory factory;
+    Window w;
+    if (!openWindow(w, factory))
+        return 4;
+    if (w.page->history()->model()->rowCount() != entries)
+        return 5;
+
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 before = statusField("VmRSS:");
+    resetPeakMemory();
+    QQuickItem *list = nullptr;
+    const qint64 clicked = clock.nsecsElapsed();
+    w.page->setCurrentPage(HomePage::Page::History);
+    double firstFrame = -1;
+    while (firstFrame < 0 && clock.elapsed() < 120'000) {
+        untilNextFrame(w.window, clock);
+        list = findItem(w.window->contentItem(), QStringLiteral("historyRows"));
+        if (list && findItem(list, QStringLiteral("historyRow")))
+            firstFrame = (clock.nsecsElapsed() - clicked) / 1e6;
+    }
+    if (!list)
+        return 6;
+    spin(500); // the thumbnails in sight arrive
+
+    // Scroll to the end a page at a time, one frame per page.
+    const double page = list->height();
+    const double end = list->property("contentHeight").toDouble() - page;
+    double longestStep = 0;
+    int steps = 0;
+    BlockMeter blocked;
+    const qint64 scrollStart = clock.nsecsElapsed();
+    for (double y = 0; y < end && clock.elapsed() < 600'000; ++steps) {
+        y = std::min(y + page, end);
+        const qint64 start = clock.nsecsElapsed();
+        list->setProperty("contentY", y);
+        untilNextFrame(w.window, clock);
+        longestStep = std::max(longestStep, (clock.nsecsElapsed() - start) / 1e6);
+    }
+    const double scrollMs = (clock.nsecsElapsed() - scrollStart) / 1e6;
+    const double longestBlock = blocked.longestMs();
+    spin(500);
+    const qint64 peak = statusField("VmHWM:");
+    int delegates = 0;
+    for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems())
+        delegates += child->objectName() == u"historyRow";
+
+    std::printf("history N=%-6d first frame with rows %7.1f ms | peak memory growth %6.1f MB | "
+                "scroll to end %7.0f ms in %d pages, longest page %5.1f ms, event loop blocked at "
+                "most %5.1f ms | %d row items\n",
+                entries, firstFrame, (peak - before) / 1024.0, scrollMs, steps, longestStep,
+                longestBlock, delegates);
+    return 0;
+}
+
+int queueScenario(int jobs) {
+    CachingNetworkFactory factory;
+    Window w;
+    if (!openWindow(w, factory))
+        return 4;
+    JobList list;
+    for (int n = 0; n < jobs; ++n)
+        list << DownloadJob{QString::number(n),
+                            QStringLiteral("running"),
+                            QStringLiteral("https://example.com/v/%1").arg(n),
+                            QStringLiteral("Preparing..."),
+                            QString(),
+                            0.0,
+                            QStringLiteral("Starting engine..."),
+                            std::nullopt,
+                            std::nullopt};
+    DownloadEngine *engine = w.page->engine();
+    emit engine->jobsPublished(list);
+    QElapsedTimer clock;
+    clock.start();
+    untilNextFrame(w.window, clock);
+    spin(300);
+
+    // For five seconds, 100 jobs each report a progress line per frame; the engine publishes the
+    // whole list after each line.
+    double longest = 0;
+    int frames = 0;
+    qint64 lastFrame = clock.nsecsElapsed();
+    QObject::connect(w.window, &QQuickWindow::frameSwapped, w.window, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, (now - lastFrame) / 1e6);
+        lastFrame = now;
+        ++frames;
+    });
+    int round = 0;
+    BlockMeter blocked;
+    const qint64 start = clock.nsecsElapsed();
+    while (clock.nsecsElapsed() - start < 5'000'000'000LL) {
+        const qint64 roundStart = clock.nsecsElapsed();
+        lastFrame = roundStart;
+        for (int n = 0; n < 100; ++n) {
+            DownloadJob &job = list[n];
+            job.progress = std::fmod(job.progress + 0.001 * (1 + n % 7), 1.0);
+            job.status = QStringLiteral("[download] %1% of 118.32MiB at 4.20MiB/s ETA 00:16")
+                             .arg(job.progress * 100, 0, 'f', 1);
+            emit engine->jobsPublished(list);
+        }
+        untilNextFrame(w.window, clock);
+        ++round;
+    }
+    std::printf("queue N=%d, 100 reporting: %d rounds of 100 lines, %d frames, longest frame "
+                "%5.1f ms, event loop blocked at most %5.1f ms\n",
+                jobs, round, frames, longest, blocked.longestMs());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (argc < 3) {
+        // Every scenario in a fresh process, so that memory and caches start alike.
+        QCoreApplication app(argc, argv);
+        int failures = 0;
+        const QList<QStringList> scenarios{{QStringLiteral("history"), QStringLiteral("1000")},
+                                           {QStringLiteral("history"), QStringLiteral("10000")},
+                                           {QStringLiteral("queue"), QStringLiteral("500")}};
+        for (const QStringList &scenario : scenarios) {
+            const int code = QProcess::execute(app.applicationFilePath(), scenario);
+            if (code != 0) {
+                std::fprintf(stderr, "%s %s failed (%d)\n", qPrintable(scenario[0]),
+                             qPrintable(scenario[1]), code);
+                ++failures;
+            }
+        }
+        return failures;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.path().toUtf8());
+    qputenv("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+    QGuiApplication app(argc, argv);
+    setUpApplication();
+
+    // An engine program that is already there, so that start-up installs nothing.
+    const QString bin =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    QFile engine(bin + QStringLiteral("/yt-dlp"));
+    if (!engine.open(QIODevice::WriteOnly))
+        return 2;
+    engine.write("#!/bin/sh\nexit 0\n");
+    engine.close();
+    engine.setPermissions(engine.permissions() | QFileDevice::ExeOwner);
+
+    const QByteArray png = thumbnailPng();
+    LoopbackServer images([png](const HttpRequest &) {
+        HttpReply reply;
+        reply.headers = {{"Content-Type", "image/png"}, {"Cache-Control", "max-age=86400"}};
+        reply.body = png;
+        return reply;
+    });
+
+    const int n = QByteArray(argv[2]).toInt();
+    if (qstrcmp(argv[1], "history") == 0)
+        return historyScenario(n, home.path(), images);
+    if (qstrcmp(argv[1], "queue") == 0)
+        return queueScenario(n);
+    return 1;
+}
