@@ -3,20 +3,21 @@
 #include "base/Failure.h"
 
 namespace {
-bool initialised = false;
+std::optional<Settings::CloudOptions> project;
 }
 
 namespace CloudProject {
 
 QCoro::Task<> start(Settings::CloudOptions options) {
+    project.reset();
     if (!options.isConfigured())
         throw Failure(QStringLiteral("No cloud project is configured"));
-    initialised = true;
+    project = std::move(options);
     co_return;
 }
 
-bool isInitialised() {
-    return initialised;
+std::optional<Settings::CloudOptions> defaultProject() {
+    return project;
 }
 
 } // namespace CloudProject
