@@ -77,7 +77,6 @@ void DownloadControlsWatcher::onFinished() {
         return;
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
     if (status == 404) {
         deliver({}, false);
     } else if (reply->error() == QNetworkReply::OperationCanceledError ||
@@ -89,7 +88,7 @@ void DownloadControlsWatcher::onFinished() {
                     : QStringLiteral("network error %1").arg(int(reply->error())));
     } else {
         QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
         const QJsonValue fields = document.object().value(u"fields");
         if (error.error != QJsonParseError::NoError || !document.isObject() ||
             !(fields.isObject() || fields.isUndefined()))
