@@ -1,6 +1,9 @@
 #include "HomePage.h"
 
+#include "app/SharedNetwork.h"
 #include "app/StatusLine.h"
+#include "cloud/CloudProject.h"
+#include "cloud/DownloadControlsWatcher.h"
 #include "download_manager/DownloadEngine.h"
 
 #include <QPointer>
@@ -25,6 +28,8 @@ HomePage::HomePage(QObject *parent)
 }
 
 HomePage::~HomePage() {
+    // No read of the remote switch outlives the page, and none reaches the form while it goes.
+    delete m_controlsWatcher;
     for (const QMetaObject::Connection &subscription : std::as_const(m_subscriptions))
         disconnect(subscription);
     m_engine->dispose();
@@ -97,8 +102,26 @@ QCoro::Task<> HomePage::prepareEngine() {
 }
 
 void HomePage::watchDownloadControls() {
-    // The switch counts as on and answered until the cloud document can be followed.
-    m_downloadForm->setDownloadControls(true, true);
+    delete m_controlsWatcher;
+    m_controlsWatcher = nullptr;
+    const std::optional<Settings::CloudOptions> project = CloudProject::defaultProject();
+    if (!project) {
+        // Without a cloud project the switch is on, and that is its answer.
+        m_downloadForm->setDownloadControls(true, true);
+        return;
+    }
+    m_controlsWatcher = new DownloadControlsWatcher(sharedNetworkAccess(), *project,
+                                                    Settings::cloudBaseUrl(), this);
+    m_controlsWatcher->setPollInterval(Settings::cloudPollInterval());
+    connect(m_controlsWatcher, &DownloadControlsWatcher::snapshot, this,
+            [this](const QJsonObject &fields) {
+                m_downloadForm->setDownloadControls(
+                    DownloadControlsWatcher::familyDownloadsEnabled(fields), true);
+            });
+    // A switch that cannot be read counts as on.
+    connect(m_controlsWatcher, &DownloadControlsWatcher::failed, this,
+            [this] { m_downloadForm->setDownloadControls(true, true); });
+    m_controlsWatcher->start();
 }
 
 QCoro::Task<> HomePage::updateEngine() {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class DownloadControlsWatcher;
 class DownloadEngine;
 class StatusLine;
 
@@ -82,6 +83,8 @@ private:
     SettingsSheets *m_settings;
     AboutActions *m_about;
     QList<QMetaObject::Connection> m_subscriptions;
+    // The subscription to the remote download switch; one per page, replaced on each start-up run.
+    DownloadControlsWatcher *m_controlsWatcher = nullptr;
     Page m_currentPage = Page::Download;
     bool m_engineReady = false;
     bool m_busy = true;

@@ -84,4 +84,17 @@ CloudOptions cloudOptions() {
     };
 }
 
+QString cloudBaseUrl() {
+    return value("VIDLARK_CLOUD_BASE_URL", QStringLiteral("https://firestore.googleapis.com"));
+}
+
+std::chrono::milliseconds cloudPollInterval() {
+    constexpr std::chrono::milliseconds fallback{30'000};
+    bool ok = false;
+    const double seconds = value("VIDLARK_CLOUD_POLL_SECONDS", {}).toDouble(&ok);
+    if (!ok || !(seconds > 0))
+        return fallback;
+    return std::chrono::milliseconds(qMax<qint64>(1, qRound64(seconds * 1000)));
+}
+
 } // namespace Settings

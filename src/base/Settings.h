@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 // Every outside address the app talks to or shows, in one place. Each value has a built-in
 // default and an environment override (VIDLARK_...), read at the moment of use so that tests
 // and demos can point the app at loopback servers.
@@ -32,11 +34,13 @@ struct CloudOptions {
     QString authDomain;
     QString storageBucket;
     QString measurementId;
-    // A cloud project exists only when the options that identify it are all set.
-    bool isConfigured() const {
-        return !apiKey.isEmpty() && !projectId.isEmpty() && !appId.isEmpty();
-    }
+    // A cloud project exists only when the options that identify it and let it be read are set.
+    bool isConfigured() const { return !apiKey.isEmpty() && !projectId.isEmpty(); }
 };
 CloudOptions cloudOptions();
+// Base address of the cloud document database's REST interface.
+QString cloudBaseUrl();
+// How often the remote download switch is read again (seconds, fractions allowed).
+std::chrono::milliseconds cloudPollInterval();
 
 } // namespace Settings
