@@ -17,14 +17,14 @@ public:
     // Failure ("FileSystemException") when that write failed.
     QCoro::Task<> write(QString path, QByteArray content);
 
-    // Synchronous write of one whole file through a temporary file; empty on success, else the
-    // error text.
-    static QString writeWhole(const QString &path, const QByteArray &content);
-
 signals:
     void batchFinished();
 
 private:
+    // Synchronous write of one whole file through a temporary file; empty on success, else the
+    // error text. Runs on a worker thread.
+    static QString writeWhole(const QString &path, const QByteArray &content);
+
     quint64 m_requested = 0;
     quint64 m_finished = 0;
     QString m_pendingPath;
