@@ -19,6 +19,7 @@ BottomSheet {
         onTextEdited: sheet.settings.bridgeUrlText = text
     }
     Button {
+        objectName: "saveBridgeButton"
         text: "Save bridge"
         Material.background: Theme.accent
         Material.foreground: Theme.textOnAccent

@@ -102,14 +102,50 @@ private slots:
                  QStringLiteral("Engine activated"));
     }
 
-    void headerBreaksBelow620() {
-        QQuickItem *header = item("appHeader");
-        header->setWidth(620);
-        QVERIFY(item("headerWide")->isVisible());
+    void headerBreaksBelowAWindowOf620() {
+        window->resize(620, 800);
+        QTRY_VERIFY(item("headerWide")->isVisible());
         QVERIFY(!item("headerNarrow")->isVisible());
-        header->setWidth(619);
+        window->resize(619, 800);
+        QTRY_VERIFY(item("headerNarrow")->isVisible());
         QVERIFY(!item("headerWide")->isVisible());
-        QVERIFY(item("headerNarrow")->isVisible());
+    }
+
+    // The sheet rests on the bottom edge, and its button is drawn inside the window.
+    void verifySheetInPlace(QObject *sheet) {
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        const qreal height = sheet->property("height").toReal();
+        QCOMPARE(height, sheet->property("implicitHeight").toReal());
+        QTRY_COMPARE(sheet->property("y").toReal() + height, qreal(window->height()));
+        QQuickItem *button = nullptr;
+        QList<QQuickItem *> pending{sheet->property("contentItem").value<QQuickItem *>()};
+        while (!pending.isEmpty() && !button) {
+            QQuickItem *next = pending.takeFirst();
+            if (next->objectName() == u"saveBridgeButton")
+                button = next;
+            pending << next->childItems();
+        }
+        QVERIFY(button);
+        QVERIFY(button->height() > 0);
+        QTRY_VERIFY(
+            QRectF(0, 0, window->width(), window->height())
+                .contains(button->mapRectToScene(QRectF(0, 0, button->width(), button->height()))));
+    }
+
+    void sheetsStayInPlaceWhenResizedAndReopened() {
+        window->resize(600, 900);
+        auto *sheet = item<QObject>("bridgeSheet");
+        QVERIFY(sheet);
+        for (int opening = 0; opening < 2; ++opening) {
+            QMetaObject::invokeMethod(sheet, "open");
+            verifySheetInPlace(sheet);
+            window->resize(1280, 800);
+            verifySheetInPlace(sheet);
+            window->resize(600, 900);
+            verifySheetInPlace(sheet);
+            QMetaObject::invokeMethod(sheet, "close");
+            QTRY_VERIFY(!sheet->property("visible").toBool());
+        }
     }
 
     void buttonsFollowTheFlags() {
