@@ -148,6 +148,23 @@ private slots:
         }
     }
 
+    void wrappedLinksShowEveryLine() {
+        window->resize(600, 900);
+        auto *box = item("linkBox");
+        page->downloadForm()->setLinkText(
+            QStringLiteral("Have a look at these: https://example.com/watch?v=1&list=abcdefghijklm"
+                           "nopqrstuvwxyz0123456789 and https://example.org/clip/77?start=30&t=12"
+                           "0&feature=shared_from_the_app_on_a_phone_with_a_long_name"));
+        box->setProperty("cursorPosition", box->property("length"));
+        QTRY_VERIFY(box->property("lineCount").toInt() >= 4);
+        QVERIFY(box->property("lineCount").toInt() <= 7);
+        // The whole text fits: nothing scrolls the first line away.
+        auto *scroller = item("linkScroller");
+        QTRY_VERIFY(box->implicitHeight() <= scroller->height());
+        QCOMPARE(box->mapToItem(scroller, QPointF(0, 0)).y(), 0.0);
+        page->downloadForm()->setLinkText(QString());
+    }
+
     void buttonsFollowTheFlags() {
         QVERIFY(item("analyzeButton")->isEnabled());
         QVERIFY(item("downloadSelectedButton")->isEnabled());
