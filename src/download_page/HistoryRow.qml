@@ -62,7 +62,7 @@ Rectangle {
             Accessible.name: "Open"
             ToolTip.visible: hovered
             ToolTip.text: "Open"
-            contentItem: Icon { name: "play"; color: Theme.accent }
+            contentItem: Icon { name: "playCircle"; color: Theme.accent }
             onClicked: row.openRequested(row.index)
         }
         ToolButton {

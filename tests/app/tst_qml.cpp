@@ -5,6 +5,9 @@
 #include "Fixtures.h"
 #include "download_manager/DownloadEngine.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -163,6 +166,29 @@ private slots:
         QTRY_VERIFY(box->implicitHeight() <= scroller->height());
         QCOMPARE(box->mapToItem(scroller, QPointF(0, 0)).y(), 0.0);
         page->downloadForm()->setLinkText(QString());
+    }
+
+    void iconsComeFromTheIconFont() {
+        QVERIFY(QFontDatabase::families().contains(QStringLiteral("Material Icons")));
+        const QFont iconFont(QStringLiteral("Material Icons"));
+        QVERIFY(QFontInfo(iconFont).family() == QStringLiteral("Material Icons"));
+        const QFontMetrics metrics(iconFont);
+        int icons = 0;
+        QList<QQuickItem *> pending{window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *next = pending.takeLast();
+            pending << next->childItems();
+            if (!next->isVisible() || !next->property("glyphs").isValid())
+                continue;
+            ++icons;
+            const QString name = next->property("name").toString();
+            const QString glyph = next->property("text").toString();
+            QVERIFY2(!glyph.isEmpty(), qPrintable(name));
+            QCOMPARE(next->property("font").value<QFont>().family(), iconFont.family());
+            for (const uint code : glyph.toUcs4())
+                QVERIFY2(metrics.inFontUcs4(code), qPrintable(name));
+        }
+        QVERIFY(icons >= 4);
     }
 
     void buttonsFollowTheFlags() {
