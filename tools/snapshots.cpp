@@ -199,6 +199,12 @@ int main(int argc, char *argv[]) {
         }
     };
     shoot(QStringLiteral("download-empty"));
+    // Pasted text that wraps to several lines.
+    page->downloadForm()->setLinkText(
+        QStringLiteral("Have a look at these: https://example.com/watch?v=1&list=abcdefghijklmnop"
+                       "qrstuvwxyz0123456789 and https://example.org/clip/77?start=30&t=120&"
+                       "feature=shared_from_the_app_on_a_phone_with_a_long_name"));
+    shoot(QStringLiteral("link-box-wrapped"));
 
     page->downloadForm()->setLinkText(
         QStringLiteral("https://example.com/watch?v=1\nhttps://example.org/clip/77"));

@@ -50,7 +50,9 @@ Card {
         Layout.fillWidth: true
     }
     Button {
+        id: contactButton
         text: "Contact to Developer"
+        contentItem: IconText { icon: "send"; text: contactButton.text; color: Theme.textOnAccent }
         Material.background: Theme.accent
         Material.foreground: Theme.textOnAccent
         font.capitalization: Font.MixedCase

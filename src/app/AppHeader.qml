@@ -4,14 +4,15 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vidlark
 
-// One row when at least 620 wide; narrower, the chip and subtitle move to rows of their own.
+// One row when the window is at least 620 wide; narrower, the chip and subtitle move to rows of
+// their own. The window's width decides, not the header's own (which is inset from the edges).
 Item {
     id: header
     objectName: "appHeader"
     required property HomePage page
     signal menuRequested()
 
-    readonly property bool wide: width >= 620
+    readonly property bool wide: (Window.window ? Window.width : width) >= 620
     implicitHeight: wide ? wideRow.implicitHeight : narrowColumn.implicitHeight
 
     RowLayout {

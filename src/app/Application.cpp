@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
@@ -21,6 +22,8 @@ void setUpApplication() {
     QFont font(QStringLiteral("Roboto"));
     font.setPointSizeF(QGuiApplication::font().pointSizeF());
     QGuiApplication::setFont(font);
+    // The icon font ("Material Icons") that Icon.qml draws its glyphs with.
+    QFontDatabase::addApplicationFont(QStringLiteral(":/Vidlark/fonts/MaterialIcons-Regular.ttf"));
     qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", "Dark");
     Startup::instance()->begin();
 }

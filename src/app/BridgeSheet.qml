@@ -12,14 +12,30 @@ BottomSheet {
 
     SectionTitle { text: "Bridge URL"; Layout.fillWidth: true }
     TextField {
+        id: bridgeField
         objectName: "bridgeField"
         text: sheet.settings.bridgeUrlText
         placeholderText: "http://192.168.1.10:8008"
         Layout.fillWidth: true
+        leftPadding: 14
+        rightPadding: 14
+        topPadding: 12
+        bottomPadding: 12
+        // Outlined: a frame all round, in the accent colour while editing.
+        background: Rectangle {
+            implicitHeight: 52
+            radius: 8
+            color: "transparent"
+            border.width: bridgeField.activeFocus ? 2 : 1
+            border.color: bridgeField.activeFocus ? Theme.accent : Theme.outline
+        }
         onTextEdited: sheet.settings.bridgeUrlText = text
     }
     Button {
+        id: saveButton
+        objectName: "saveBridgeButton"
         text: "Save bridge"
+        contentItem: IconText { icon: "check"; text: saveButton.text; color: Theme.textOnAccent }
         Material.background: Theme.accent
         Material.foreground: Theme.textOnAccent
         font.capitalization: Font.MixedCase

@@ -18,7 +18,9 @@ BottomSheet {
         Layout.fillWidth: true
     }
     Button {
+        id: chooseButton
         text: "Choose folder"
+        contentItem: IconText { icon: "folderOpen"; text: chooseButton.text; color: Theme.textOnAccent }
         Material.background: Theme.accent
         Material.foreground: Theme.textOnAccent
         font.capitalization: Font.MixedCase
@@ -28,10 +30,20 @@ BottomSheet {
         onClicked: { sheet.close(); sheet.settings.chooseFolder() }
     }
     Button {
+        id: useDefaultButton
+        objectName: "useDefaultFolderButton"
         text: "Use " + sheet.settings.folderLabel
         font.capitalization: Font.MixedCase
         Accessible.name: text
         flat: true
+        contentItem: IconText { icon: "restore"; text: useDefaultButton.text; color: Theme.accent }
+        // Outlined.
+        background: Rectangle {
+            implicitHeight: 40
+            radius: 4
+            color: useDefaultButton.down ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12) : "transparent"
+            border.color: Theme.outline
+        }
         Layout.fillWidth: true
         onClicked: sheet.close()
     }

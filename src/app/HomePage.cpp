@@ -1,5 +1,6 @@
 #include "HomePage.h"
 
+#include "app/Messages.h"
 #include "app/SharedNetwork.h"
 #include "app/StatusLine.h"
 #include "cloud/CloudProject.h"
@@ -73,12 +74,21 @@ void HomePage::setBusy(bool busy) {
 }
 
 void HomePage::onMessage(const QString &text) {
-    m_status->showError(text);
+    // While start-up or "Update engine" runs, the engine reports on it; otherwise the message
+    // comes from work of its own (the update started in the background at start-up).
+    if (m_busy)
+        m_status->showError(text);
+    else
+        m_status->showNotice(friendlyMessage(text));
 }
 
 QCoro::Task<> HomePage::runStartup() {
     setBusy(true);
-    return m_status->runAction(this, prepareEngine(), {}, [this] { setBusy(false); });
+    // Its reports are progress: a later background notice may replace them.
+    return m_status->runAction(this, prepareEngine(), {}, [this] {
+        setBusy(false);
+        m_status->release();
+    });
 }
 
 QCoro::Task<> HomePage::prepareEngine() {

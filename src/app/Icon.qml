@@ -2,22 +2,24 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Vidlark
 
-// A small glyph icon by name.
+// A Material icon by name.
 Text {
     id: icon
     property string name: ""
     property int size: 20
 
+    // Code points of the Material icon font.
     readonly property var glyphs: ({
-        "menu": "\u2630", "download": "\u2193", "history": "\u21BA", "folder": "\u25A4",
-        "globe": "\u25CE", "info": "\u2139", "search": "\u2315", "tune": "\u2699",
-        "update": "\u27F3", "link": "\u26AD", "check": "\u2713", "checkCircle": "\u2714",
-        "play": "\u25B6", "delete": "\u2715", "refresh": "\u21BB", "movie": "\u25A3",
-        "image": "\u25A8", "send": "\u27A4", "privacy": "\u2691", "chevron": "\u203A",
-        "block": "\u2298", "wave": "\u223F", "collection": "\u25A6", "restore": "\u21B6",
-        "folderOpen": "\u25B1", "pause": "\u275A\u275A", "previous": "\u25AE\u25C0",
-        "next": "\u25B6\u25AE", "volume": "\u266B", "volumeOff": "\u2205",
-        "fullScreen": "\u2197", "fullScreenExit": "\u2199"
+        "menu": "\ue5d2", "download": "\uf090", "history": "\ue889", "folder": "\ue2c7",
+        "login": "\uea77", "info": "\ue88e", "search": "\ue8b6", "tune": "\ue429",
+        "settings": "\ue8b8",
+        "update": "\ue923", "link": "\ue157", "check": "\ue5ca", "checkCircle": "\ue86c",
+        "play": "\ue037", "playCircle": "\ue1c4", "delete": "\ue872", "refresh": "\ue5d5",
+        "movie": "\ue02c", "image": "\ue3f4", "send": "\ue163", "privacy": "\uf0dc",
+        "chevron": "\ue5cc", "block": "\ue14b", "wave": "\ue3a1", "collection": "\ue04a",
+        "restore": "\ue8b3", "folderOpen": "\ue2c8", "pause": "\ue034",
+        "previous": "\ue045", "next": "\ue044", "volume": "\ue050", "volumeOff": "\ue04f",
+        "fullScreen": "\ue5d0", "fullScreenExit": "\ue5d1"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : ""

@@ -98,7 +98,7 @@ Drawer {
         Entry {
             objectName: "menuSiteLogin"
             text: "Site Login"
-            glyph: "globe"
+            glyph: "login"
             subtitle: "Open a site once to save session cookies"
             onClicked: { drawer.close(); drawer.page.openSiteLogin() }
         }

@@ -1,7 +1,7 @@
 #include "StatusLine.h"
 
-#include "base/Failure.h"
 #include "app/Messages.h"
+#include "base/Failure.h"
 
 #include <QPointer>
 
@@ -10,7 +10,15 @@ StatusLine::StatusLine(QString initial, QObject *parent)
     , m_text(std::move(initial)) {}
 
 void StatusLine::show(const QString &text) {
+    m_held = true;
     if (m_text == text)
+        return;
+    m_text = text;
+    emit textChanged();
+}
+
+void StatusLine::showNotice(const QString &text) {
+    if (m_held || m_text == text)
         return;
     m_text = text;
     emit textChanged();

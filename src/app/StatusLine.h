@@ -7,14 +7,21 @@
 #include <functional>
 
 // The one line of status text under the New Download card, and the way every action a view
-// fires reports to it. It holds a single text: the latest message or action result wins.
+// fires reports to it. It holds a single text: the latest message or action result wins, except
+// that a notice from work nobody is waiting for (a background engine update) does not replace
+// the result of an action.
 class StatusLine : public QObject {
     Q_OBJECT
 public:
     explicit StatusLine(QString initial, QObject *parent = nullptr);
 
     QString text() const { return m_text; }
+    // Shows the text; it holds the line against later notices until release().
     void show(const QString &text);
+    // Shows the text unless the line holds an action's result.
+    void showNotice(const QString &text);
+    // Lets later notices replace the current text (start-up reports are progress, not results).
+    void release() { m_held = false; }
     // Shows a raw error or engine text in the user's words.
     void showError(const QString &errorText);
 
@@ -30,4 +37,5 @@ signals:
 
 private:
     QString m_text;
+    bool m_held = false;
 };

@@ -16,7 +16,7 @@ QtObject {
     readonly property color text: "#E8EDF2"
     readonly property color textOnAccent: "#06201C"
     readonly property string fontFamily: "Roboto"
-    readonly property string iconFamily: "DejaVu Sans"
+    readonly property string iconFamily: "Material Icons"
     readonly property int radius: 14
     readonly property int gap: 12
 }

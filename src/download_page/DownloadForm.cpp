@@ -87,6 +87,7 @@ bool DownloadForm::downloadsAllowed(const QStringList &links) const {
 void DownloadForm::showMedia(const MediaInfo &info) {
     const std::optional<MediaInfo> before = m_mediaInfo;
     m_mediaInfo = info;
+    m_analysedLinks = QStringList{info.url};
     if (!before)
         emit hasMediaChanged();
     if (!before || before->title != info.title)
@@ -152,6 +153,7 @@ QCoro::Task<> DownloadForm::analyseLinks(QStringList links) {
     if (!self)
         co_return;
     showMedia(info);
+    m_analysedLinks << links.first() << target;
     m_status->show(QString::number(info.options.size()) + QStringLiteral(" quality choices ready"));
     if (extractLinks(m_linkText).size() == 1 && !info.url.isEmpty())
         setLinkText(info.url);
@@ -173,6 +175,7 @@ QCoro::Task<> DownloadForm::queueDownloads() {
 
 QCoro::Task<> DownloadForm::queueLinks() {
     QPointer<DownloadForm> self(this);
+    const QStringList pasted = extractLinks(m_linkText);
     QStringList links = co_await expandShortLinks(m_linkText);
     if (!self)
         co_return;
@@ -187,8 +190,12 @@ QCoro::Task<> DownloadForm::queueLinks() {
     const QString selector =
         m_audioOnly ? kAudioSelector
                     : (m_selectedQuality ? m_selectedQuality->selector : kVideoDefaultSelector);
-    // One link in the box: queue the analysed page's address.
-    if (links.size() == 1 && m_mediaInfo && !m_mediaInfo->url.isEmpty())
+    // One link in the box, and it is the one analysed (as pasted or once expanded): queue the
+    // analysed page's address. Any other link is queued as it stands.
+    const bool analysedLink =
+        links.size() == 1 && (m_analysedLinks.contains(links.first()) ||
+                              (pasted.size() == 1 && m_analysedLinks.contains(pasted.first())));
+    if (analysedLink && m_mediaInfo && !m_mediaInfo->url.isEmpty())
         links = QStringList{m_mediaInfo->url};
     if (!downloadsAllowed(links)) {
         m_status->show(refusalText());

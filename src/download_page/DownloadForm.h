@@ -121,6 +121,9 @@ private:
     PreviewPlayer *m_preview = nullptr;
     QString m_linkText;
     std::optional<MediaInfo> m_mediaInfo;
+    // The links that lead to the analysed page: as pasted, after short-link expansion, and the
+    // page's own address. Only these are replaced by that address when queueing.
+    QStringList m_analysedLinks;
     std::optional<QualityOption> m_selectedQuality;
     bool m_engineReady = false;
     bool m_analysing = false;

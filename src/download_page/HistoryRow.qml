@@ -70,7 +70,7 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: "Open"
             objectName: "openButton"
-            contentItem: Icon { name: "play"; color: Theme.accent }
+            contentItem: Icon { name: "playCircle"; color: Theme.accent }
             onClicked: row.openRequested(row.index, row.jobId)
         }
         ToolButton {

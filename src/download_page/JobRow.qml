@@ -58,6 +58,7 @@ Rectangle {
             objectName: "retryButton"
             visible: row.failed
             text: "Retry"
+            contentItem: IconText { icon: "refresh"; text: "Retry"; color: Theme.accent }
             flat: true
             font.capitalization: Font.MixedCase
             Accessible.name: text

@@ -46,7 +46,9 @@ Card {
             Layout.fillWidth: true
         }
         Button {
+            id: thumbnailButton
             text: "Download thumbnail"
+            contentItem: IconText { icon: "image"; text: thumbnailButton.text; color: Theme.accent }
             font.capitalization: Font.MixedCase
             Accessible.name: text
             flat: true

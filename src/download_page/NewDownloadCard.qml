@@ -55,9 +55,18 @@ Card {
         }
     }
 
+    FontMetrics { id: linkMetrics; font: linkBox.font }
+
+    // Four to seven lines tall: every line of the text, paddings included, fits until the
+    // seventh, after which the box scrolls.
     Rectangle {
+        id: linkFrame
         Layout.fillWidth: true
-        implicitHeight: Math.max(4, Math.min(7, linkBox.lineCount)) * linkBox.font.pixelSize * 1.45 + 24
+        readonly property real lineHeight: linkBox.lineCount > 0
+                                           ? linkBox.contentHeight / linkBox.lineCount
+                                           : linkMetrics.lineSpacing
+        implicitHeight: Math.max(4, Math.min(7, linkBox.lineCount)) * lineHeight
+                        + linkBox.topPadding + linkBox.bottomPadding + 20
         radius: 10
         color: Theme.surfaceHigh
         border.color: linkBox.activeFocus ? Theme.accent : Theme.outline
@@ -65,9 +74,15 @@ Card {
             anchors.fill: parent
             anchors.margins: 10
             spacing: 8
-            Icon { name: "link"; color: Theme.muted; Layout.alignment: Qt.AlignTop }
+            Icon {
+                name: "link"
+                color: Theme.muted
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: linkBox.topPadding + (linkFrame.lineHeight - height) / 2
+            }
             ScrollView {
                 id: linkScroller
+                objectName: "linkScroller"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 contentWidth: availableWidth

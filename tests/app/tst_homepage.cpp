@@ -69,6 +69,24 @@ private slots:
         QVERIFY(page.engineReady());
     }
 
+    void backgroundUpdateLeavesAnActionsResult() {
+        TempHome home;
+        ReleaseServer release;
+        release.holdAsset = true;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        HomePage page;
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
+        QTRY_COMPARE(release.assetRequests(), 1);
+        page.settings()->chooseFolder();
+        QStringList *seen = followStatus(page);
+
+        release.server.releaseHeld();
+        const QString engineFile = home.supportDir() + QStringLiteral("/bin/yt-dlp");
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(engineFile) == release.asset, 20000);
+        QCOMPARE(*seen, QStringList{"Download folder picker is Android only"});
+    }
+
     void updateEngineAfterAFailedStartMakesTheEngineReady() {
         TempHome home;
         ReleaseServer release;

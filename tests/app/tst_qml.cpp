@@ -5,6 +5,9 @@
 #include "Fixtures.h"
 #include "download_manager/DownloadEngine.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -102,14 +105,90 @@ private slots:
                  QStringLiteral("Engine activated"));
     }
 
-    void headerBreaksBelow620() {
-        QQuickItem *header = item("appHeader");
-        header->setWidth(620);
-        QVERIFY(item("headerWide")->isVisible());
+    void headerBreaksBelowAWindowOf620() {
+        window->resize(620, 800);
+        QTRY_VERIFY(item("headerWide")->isVisible());
         QVERIFY(!item("headerNarrow")->isVisible());
-        header->setWidth(619);
+        window->resize(619, 800);
+        QTRY_VERIFY(item("headerNarrow")->isVisible());
         QVERIFY(!item("headerWide")->isVisible());
-        QVERIFY(item("headerNarrow")->isVisible());
+    }
+
+    // The sheet rests on the bottom edge, and its button is drawn inside the window.
+    void verifySheetInPlace(QObject *sheet) {
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        const qreal height = sheet->property("height").toReal();
+        QCOMPARE(height, sheet->property("implicitHeight").toReal());
+        QTRY_COMPARE(sheet->property("y").toReal() + height, qreal(window->height()));
+        QQuickItem *button = nullptr;
+        QList<QQuickItem *> pending{sheet->property("contentItem").value<QQuickItem *>()};
+        while (!pending.isEmpty() && !button) {
+            QQuickItem *next = pending.takeFirst();
+            if (next->objectName() == u"saveBridgeButton")
+                button = next;
+            pending << next->childItems();
+        }
+        QVERIFY(button);
+        QVERIFY(button->height() > 0);
+        QTRY_VERIFY(
+            QRectF(0, 0, window->width(), window->height())
+                .contains(button->mapRectToScene(QRectF(0, 0, button->width(), button->height()))));
+    }
+
+    void sheetsStayInPlaceWhenResizedAndReopened() {
+        window->resize(600, 900);
+        auto *sheet = item<QObject>("bridgeSheet");
+        QVERIFY(sheet);
+        for (int opening = 0; opening < 2; ++opening) {
+            QMetaObject::invokeMethod(sheet, "open");
+            verifySheetInPlace(sheet);
+            window->resize(1280, 800);
+            verifySheetInPlace(sheet);
+            window->resize(600, 900);
+            verifySheetInPlace(sheet);
+            QMetaObject::invokeMethod(sheet, "close");
+            QTRY_VERIFY(!sheet->property("visible").toBool());
+        }
+    }
+
+    void wrappedLinksShowEveryLine() {
+        window->resize(600, 900);
+        auto *box = item("linkBox");
+        page->downloadForm()->setLinkText(
+            QStringLiteral("Have a look at these: https://example.com/watch?v=1&list=abcdefghijklm"
+                           "nopqrstuvwxyz0123456789 and https://example.org/clip/77?start=30&t=12"
+                           "0&feature=shared_from_the_app_on_a_phone_with_a_long_name"));
+        box->setProperty("cursorPosition", box->property("length"));
+        QTRY_VERIFY(box->property("lineCount").toInt() >= 4);
+        QVERIFY(box->property("lineCount").toInt() <= 7);
+        // The whole text fits: nothing scrolls the first line away.
+        auto *scroller = item("linkScroller");
+        QTRY_VERIFY(box->implicitHeight() <= scroller->height());
+        QCOMPARE(box->mapToItem(scroller, QPointF(0, 0)).y(), 0.0);
+        page->downloadForm()->setLinkText(QString());
+    }
+
+    void iconsComeFromTheIconFont() {
+        QVERIFY(QFontDatabase::families().contains(QStringLiteral("Material Icons")));
+        const QFont iconFont(QStringLiteral("Material Icons"));
+        QVERIFY(QFontInfo(iconFont).family() == QStringLiteral("Material Icons"));
+        const QFontMetrics metrics(iconFont);
+        int icons = 0;
+        QList<QQuickItem *> pending{window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *next = pending.takeLast();
+            pending << next->childItems();
+            if (!next->isVisible() || !next->property("glyphs").isValid())
+                continue;
+            ++icons;
+            const QString name = next->property("name").toString();
+            const QString glyph = next->property("text").toString();
+            QVERIFY2(!glyph.isEmpty(), qPrintable(name));
+            QCOMPARE(next->property("font").value<QFont>().family(), iconFont.family());
+            for (const uint code : glyph.toUcs4())
+                QVERIFY2(metrics.inFontUcs4(code), qPrintable(name));
+        }
+        QVERIFY(icons >= 4);
     }
 
     void buttonsFollowTheFlags() {

@@ -126,18 +126,24 @@ private slots:
         await(setup.form()->downloadWithOption(setup.form()->mediaInfo()->options.at(1)));
         QTRY_COMPARE(setup.downloadCalls().size(), 2);
         QCOMPARE(PageSetup::selectorOf(setup.downloadCalls().at(1)), QStringLiteral("18"));
-        // One link in the box: the analysed page address is queued, even after an edit.
+        // The analysed link in the box: the analysed page address is queued.
         QCOMPARE(setup.downloadCalls().at(1).last(),
                  QStringLiteral("https://page.example.com/watch"));
+        setup.form()->setLinkText(QStringLiteral("https://a.example.com/1"));
+        await(setup.form()->queueDownloads());
+        QTRY_COMPARE(setup.downloadCalls().size(), 3);
+        QCOMPARE(setup.downloadCalls().at(2).last(),
+                 QStringLiteral("https://page.example.com/watch"));
+        // Another link pasted after the analysis is queued as it stands.
         setup.form()->setLinkText(QStringLiteral("https://other.example.com/elsewhere"));
         setup.form()->setAudioOnly(true);
         await(setup.form()->downloadWithOption(setup.form()->mediaInfo()->options.at(0)));
         QCOMPARE(setup.form()->qualities()->selectedRow(), 0);
-        QTRY_COMPARE(setup.downloadCalls().size(), 3);
-        QCOMPARE(PageSetup::selectorOf(setup.downloadCalls().at(2)),
+        QTRY_COMPARE(setup.downloadCalls().size(), 4);
+        QCOMPARE(PageSetup::selectorOf(setup.downloadCalls().at(3)),
                  QStringLiteral("bestaudio/best"));
-        QCOMPARE(setup.downloadCalls().at(2).last(),
-                 QStringLiteral("https://page.example.com/watch"));
+        QCOMPARE(setup.downloadCalls().at(3).last(),
+                 QStringLiteral("https://other.example.com/elsewhere"));
     }
 
     void downloadWhileAnalysingIsRefused() {
@@ -184,6 +190,13 @@ private slots:
                                               "Short link expanded. Checking quality...",
                                               "2 quality choices ready"}));
         QCOMPARE(setup.analysedLinks(), QStringList{shortener.url(QStringLiteral("/watch?v=9"))});
+
+        // The same short link pasted again leads to the analysed page: its address is queued.
+        setup.form()->setLinkText(shortener.url(QStringLiteral("/s")));
+        await(setup.form()->queueDownloads());
+        QTRY_COMPARE(setup.downloadCalls().size(), 1);
+        QCOMPARE(setup.downloadCalls().at(0).last(),
+                 QStringLiteral("https://page.example.com/watch"));
     }
 
     void retryAndHistoryActionsReport() {

@@ -39,6 +39,7 @@ HttpReply ReleaseServer::handle(const HttpRequest &request) {
         default: {
             HttpReply reply = HttpReply::text(200, asset);
             reply.delayMs = assetDelayMs;
+            reply.held = holdAsset;
             return reply;
         }
         }

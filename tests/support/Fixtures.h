@@ -29,6 +29,7 @@ public:
 
     Mode mode = Mode::Normal;
     int assetDelayMs = 0;
+    bool holdAsset = false; // the asset waits for server.releaseHeld()
     QByteArray asset;
     LoopbackServer server;
 

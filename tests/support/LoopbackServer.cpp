@@ -113,9 +113,17 @@ void LoopbackServer::answer(QTcpSocket *socket, const HttpRequest &request) {
         guard->write(out);
         guard->disconnectFromHost();
     };
-    if (reply.delayMs > 0)
+    if (reply.held)
+        m_held.append(send);
+    else if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, this, send);
     else
+        send();
+}
+
+void LoopbackServer::releaseHeld() {
+    const QList<std::function<void()>> held = std::exchange(m_held, {});
+    for (const std::function<void()> &send : held)
         send();
 }
 

@@ -21,6 +21,7 @@ struct HttpReply {
     bool hang = false;      // never answer
     qint64 truncateAt = -1; // announce the whole body, send only this many bytes
     int delayMs = 0;        // wait before answering
+    bool held = false;      // answer only at LoopbackServer::releaseHeld()
 
     static HttpReply redirect(const QByteArray &location, int status = 302);
     static HttpReply text(int status, const QByteArray &body);
@@ -38,6 +39,8 @@ public:
     QString url(const QString &path) const;
     const QList<HttpRequest> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
+    // Sends the replies that were held back, in the order they were asked for.
+    void releaseHeld();
 
     // Serves a byte range of a file when the request asks for one (206 + Content-Range).
     static HttpReply fileReply(const HttpRequest &request, const QByteArray &content,
@@ -49,4 +52,5 @@ private:
     QTcpServer m_server;
     Handler m_handler;
     QList<HttpRequest> m_requests;
+    QList<std::function<void()>> m_held;
 };
