@@ -226,7 +226,7 @@ int queueScenario(int jobs) {
     JobList list;
     for (int n = 0; n < jobs; ++n)
         list << DownloadJob{QString::number(n),
-                            QStringLiteral("running"),
+                            JobState::Running,
                             QStringLiteral("https://example.com/v/%1").arg(n),
                             QStringLiteral("Preparing..."),
                             QString(),

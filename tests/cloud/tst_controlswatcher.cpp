@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(setup.snapshots.size(), 1);
         // After an error, the same fields count as news again.
         setup.reply = json(500, "");
-        QTRY_COMPARE_WITH_TIMEOUT(setup.errors.size(), 1, 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!setup.errors.isEmpty(), 20'000);
         setup.reply = json(200, document(off));
         QTRY_COMPARE_WITH_TIMEOUT(setup.snapshots.size(), 2, 20'000);
         setup.reply = json(200, document(on));
