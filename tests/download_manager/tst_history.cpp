@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <vector>
 
 namespace {
@@ -60,6 +63,73 @@ private slots:
         HistoryWriter writer;
         const QString error = failureOf(writer.write(path, "[]"));
         QVERIFY2(error.startsWith(QStringLiteral("FileSystemException: ")), qPrintable(error));
+    }
+
+    // Writes that end at once (a failing one, then one finishing while nobody waits yet) each
+    // report their own batch's outcome, and every caller is resumed exactly once.
+    void writesFinishingBackToBackReportTheirOwnOutcome() {
+        QTemporaryDir dir;
+        const QString good = dir.path() + QStringLiteral("/history.json");
+        const QString bad = dir.path() + QStringLiteral("/missing/history.json");
+        HistoryWriter writer;
+        for (int round = 0; round < 3; ++round) {
+            QCoro::Task<> failing = writer.write(bad, "[1]");
+            QCoro::Task<> first = writer.write(good, "[2]");
+            QCoro::Task<> second = writer.write(good, "[3]");
+            // Let every write finish before anyone waits.
+            QTRY_COMPARE(readFile(good), QByteArray("[3]"));
+            QTest::qWait(0);
+            await(std::move(second));
+            await(std::move(first));
+            QVERIFY(
+                failureOf(std::move(failing)).startsWith(QStringLiteral("FileSystemException")));
+            QVERIFY(failureOf(writer.write(bad, "[4]"))
+                        .startsWith(QStringLiteral("FileSystemException")));
+            await(writer.write(good, "[5]"));
+            QCOMPARE(readFile(good), QByteArray("[5]"));
+        }
+    }
+
+    void historyFileIsOwnerOnly() {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/history.json");
+        writeFile(path, "[]");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadOther | QFileDevice::ReadGroup);
+        QVERIFY(HistoryWriter::writeWhole(path, "[1]").isEmpty());
+        // Only the owner may read or write it (the user bits mirror the owner bits).
+        QCOMPARE(QFile::permissions(path) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
+
+    // A full disk: the write fails and the old history stays whole.
+    void fullDiskKeepsTheOldFileAndFails() {
+        if (geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        QTemporaryDir dir;
+        const QByteArray mountPoint = QFile::encodeName(dir.path());
+        if (mount("vidlark-test", mountPoint.constData(), "tmpfs", 0, "size=256k") != 0)
+            QSKIP("cannot mount a tmpfs here");
+        const auto unmount = qScopeGuard([&] { umount(mountPoint.constData()); });
+        const QString path = dir.path() + QStringLiteral("/history.json");
+        const QByteArray old = QByteArray("[\"old\"]");
+        writeFile(path, old);
+        {
+            QFile filler(dir.path() + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            while (filler.write(QByteArray(4096, 'x')) == 4096) {
+            }
+        }
+        // Smaller than the file buffer, so the error shows only when the buffer is flushed.
+        const QByteArray content(10000, ' ');
+        QVERIFY(!HistoryWriter::writeWhole(path, content).isEmpty());
+        QCOMPARE(readFile(path), old);
+
+        HistoryWriter writer;
+        const QString failure = failureOf(writer.write(path, content));
+        QVERIFY2(failure.startsWith(QStringLiteral("FileSystemException: ")), qPrintable(failure));
+        QCOMPARE(readFile(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"filler", "history.json"}));
     }
 
     void storeSavesEveryChangeAndReadsItBack() {
