@@ -1,3 +1,4 @@
+#include "base/Failure.h"
 #include "download_manager/HistoryStore.h"
 #include "download_manager/HistoryWriter.h"
 #include "download_manager/JobBoard.h"
@@ -152,7 +153,8 @@ private slots:
     void failedSaveKeepsTheListInMemory() {
         QTemporaryDir dir;
         HistoryStore store;
-        store.setFile(dir.path()); // a folder where the file should be
+        store.setFile(dir.path() + QStringLiteral("/missing/history.json"));
+        store.load();
         const QString error = failureOf(store.add(entry(QStringLiteral("1"))));
         QVERIFY2(error.startsWith(QStringLiteral("FileSystemException: ")), qPrintable(error));
         QCOMPARE(store.entries().size(), 1);
@@ -161,10 +163,30 @@ private slots:
         QVERIFY(store.entries().isEmpty());
     }
 
+    // A file that did not load is never written: not by an added entry, not by a removal.
+    void brokenFileIsNeverOverwritten() {
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/history.json");
+        writeFile(file, "[{broken");
+        HistoryStore store;
+        store.setFile(file);
+        QVERIFY_THROWS_EXCEPTION(Failure, store.load());
+        const QString error = failureOf(store.add(entry(QStringLiteral("1"))));
+        QVERIFY2(error.startsWith(QStringLiteral("FormatException")), qPrintable(error));
+        QVERIFY(!failureOf(store.remove(QStringLiteral("1"))).isEmpty());
+        QCOMPARE(readFile(file), QByteArray("[{broken"));
+
+        writeFile(file, "[]");
+        store.load();
+        await(store.add(entry(QStringLiteral("2"))));
+        QVERIFY(readFile(file).contains("\"2\""));
+    }
+
     void removeTakesEveryEntryOfTheJobAndReturnsTheFirst() {
         QTemporaryDir dir;
         HistoryStore store;
         store.setFile(dir.path() + QStringLiteral("/history.json"));
+        store.load();
         await(store.add(entry(QStringLiteral("9"), QStringLiteral("/second"))));
         await(store.add(entry(QStringLiteral("8"))));
         await(store.add(entry(QStringLiteral("9"), QStringLiteral("/first"))));
