@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -33,7 +34,7 @@ bool isMhtml(const QJsonObject &format) {
 }
 
 QString rounded(double value) {
-    return QString::number(std::llround(value));
+    return QString::number(std::round(value), 'f', 0);
 }
 
 // Audio streams considered for a video stream's size: sound without picture, no storyboards.
@@ -69,7 +70,9 @@ qint64 estimateWithAudio(const QJsonObject &format, const std::optional<QJsonObj
         audioSize = FormatFields::integer(*audio, u"filesize_approx");
     if (!audioSize)
         return size;
-    const qint64 total = size + *audioSize;
+    qint64 total = 0;
+    if (__builtin_add_overflow(size, *audioSize, &total))
+        total = *audioSize > 0 ? std::numeric_limits<qint64>::max() : 0;
     return total > 0 ? total : size;
 }
 
@@ -106,9 +109,9 @@ QString text(const QJsonObject &format, QStringView key, const QString &fallback
 
 std::optional<qint64> integer(const QJsonObject &format, QStringView key) {
     const auto value = number(format, key);
-    if (!value || !std::isfinite(*value))
+    if (!value)
         return std::nullopt;
-    return static_cast<qint64>(*value);
+    return JsonText::wholeNumber(*value);
 }
 
 std::optional<double> real(const QJsonObject &format, QStringView key) {
@@ -246,9 +249,11 @@ QList<QualityOption> buildQualityOptions(const QList<QJsonObject> &formats) {
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        QualityOption option{videoLabel(format), selectorWithAudio(format, mergeAudio),
-                             FormatFields::text(format, u"ext"), static_cast<int>(height),
-                             estimateWithAudio(format, sizeAudio)};
+        QualityOption option{
+            videoLabel(format), selectorWithAudio(format, mergeAudio),
+            FormatFields::text(format, u"ext"),
+            static_cast<int>(std::clamp<qint64>(height, 0, std::numeric_limits<int>::max())),
+            estimateWithAudio(format, sizeAudio)};
         candidates.append(OptionSortKey{std::move(option), height,
                                         FormatFields::integer(format, u"width").value_or(0),
                                         FormatFields::real(format, u"fps").value_or(0),

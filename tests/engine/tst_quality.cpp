@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 QList<QJsonObject> formats(const QByteArray &json) {
@@ -93,6 +95,35 @@ private slots:
             R"([{"format_id":"1","vcodec":"avc1","acodec":"aac","height":480,"tbr":800},
                 {"format_id":"1","vcodec":"avc1","acodec":"aac","height":480,"tbr":801}])"));
         QCOMPARE(options.size(), 3);
+    }
+
+    // Numbers beyond what the sizes and labels can hold are limited, never wrapped around.
+    void outOfRangeNumbers_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<qint64>("size");
+        QTest::addRow("sizes that add up past 64 bits")
+            << QByteArray(
+                   R"([{"format_id":"1","vcodec":"avc1","acodec":"none","height":480,"filesize":9e18},
+                 {"format_id":"2","vcodec":"none","acodec":"aac","abr":128,"filesize":9e18}])")
+            << QStringLiteral("480p H264 + audio") << std::numeric_limits<qint64>::max();
+        QTest::addRow("size beyond 64 bits")
+            << QByteArray(
+                   R"([{"format_id":"1","vcodec":"avc1","acodec":"aac","height":480,"filesize":1e20,"filesize_approx":5}])")
+            << QStringLiteral("480p H264") << qint64(5);
+        QTest::addRow("huge rates")
+            << QByteArray(
+                   R"([{"format_id":"1","vcodec":"avc1","acodec":"aac","height":480,"fps":1e20,"tbr":-1e30,"filesize":7}])")
+            << QStringLiteral("480p 100000000000000000000fps H264") << qint64(7);
+    }
+    void outOfRangeNumbers() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, label);
+        QFETCH(qint64, size);
+        const auto options = buildQualityOptions(formats(json));
+        QVERIFY(options.size() >= 2);
+        QCOMPARE(options.at(1).label, label);
+        QCOMPARE(options.at(1).sizeBytes, size);
     }
 
     void nonNumericFieldIsATypeError() {
