@@ -38,7 +38,7 @@ QCoro::Task<> HistoryWriter::write(QString path, QByteArray content) {
     m_pendingContent = std::move(content);
     if (!m_running)
         startNext();
-    co_await BatchAwaiter{batch};
+    co_await BatchAwaiter{batch.get()};
     if (!batch->error.isEmpty())
         throw Failure(batch->error, QStringLiteral("FileSystemException"));
 }

@@ -33,8 +33,10 @@ private:
         QString error;
         std::vector<std::coroutine_handle<>> waiters;
     };
+    // Holds a plain pointer: the waiting coroutine keeps the batch alive, and a temporary
+    // awaiter owning a reference is not reliably destroyed once by every compiler.
     struct BatchAwaiter {
-        std::shared_ptr<Batch> batch;
+        Batch *batch;
         bool await_ready() const noexcept { return batch->done; }
         void await_suspend(std::coroutine_handle<> handle) { batch->waiters.push_back(handle); }
         void await_resume() const noexcept {}
