@@ -126,6 +126,22 @@ private slots:
         QCOMPARE(options.at(1).sizeBytes, size);
     }
 
+    // The size audio is looked for only when a video option needs it: a stray value in a
+    // stream that no option reads ends nothing.
+    void unneededFieldsAreNotRead() {
+        const auto options = buildQualityOptions(formats(
+            R"([{"format_id":"18","vcodec":"avc1","acodec":"mp4a","height":360,"filesize":5},
+                {"vcodec":"none","acodec":"opus","abr":"stray","filesize":7}])"));
+        QCOMPARE(options.size(), 2);
+        QCOMPARE(options.at(1).sizeBytes, 5);
+        // Once a video-only stream needs it, the stray value is an error again.
+        QVERIFY_THROWS_EXCEPTION(
+            Failure,
+            buildQualityOptions(formats(
+                R"([{"format_id":"137","vcodec":"avc1","acodec":"none","height":1080,"filesize":5},
+                    {"vcodec":"none","acodec":"opus","abr":"stray","filesize":7}])")));
+    }
+
     void nonNumericFieldIsATypeError() {
         try {
             buildQualityOptions(formats(R"([{"format_id":"1","vcodec":"avc1","height":"tall"}])"));
