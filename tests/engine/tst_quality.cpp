@@ -4,8 +4,11 @@
 #include "TestSupport.h"
 #include "base/Failure.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
@@ -240,20 +243,50 @@ private slots:
         QTest::addColumn<QString>("failures");
         QTest::addColumn<QString>("success");
         QTest::addColumn<QStringList>("runs");
+        // Browsers with a profile folder ("all" for every one), the failure of runs with a
+        // browser when it differs, and the error reported at the end when it differs.
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("browserFailure");
+        QTest::addColumn<QString>("reported");
+        const QStringList all{QStringLiteral("all")};
         QTest::addRow("analysis: no browser always goes on, another failure stops")
-            << 1 << true << "timed out" << QString() << QStringList{"-:0", "chrome:0"};
+            << 1 << true << "timed out" << QString() << QStringList{"-:0", "chrome:0"} << all
+            << QString() << QString();
         QTest::addRow("analysis: access errors walk through every browser")
             << 1 << true << "HTTP Error 403: Forbidden" << QString()
             << QStringList{"-:0",     "chrome:0",  "firefox:0", "safari:0",
-                           "brave:0", "vivaldi:0", "opera:0"};
+                           "brave:0", "vivaldi:0", "opera:0"}
+            << all << QString() << QString();
         QTest::addRow("download: another failure ends the browser's selectors only")
             << 2 << false << "format is not available" << QString()
             << QStringList{"-:0",      "-:1",     "chrome:0",  "firefox:0",
-                           "safari:0", "brave:0", "vivaldi:0", "opera:0"};
+                           "safari:0", "brave:0", "vivaldi:0", "opera:0"}
+            << all << QString() << QString();
         QTest::addRow("download: success stops at once")
             << 2 << false << "Sign in to confirm"
             << "firefox:1"
-            << QStringList{"-:0", "-:1", "chrome:0", "chrome:1", "firefox:0", "firefox:1"};
+            << QStringList{"-:0", "-:1", "chrome:0", "chrome:1", "firefox:0", "firefox:1"} << all
+            << QString() << QString();
+        QTest::addRow("browsers without a profile are not tried")
+            << 1 << true << "HTTP Error 403: Forbidden" << QString()
+            << QStringList{"-:0", "firefox:0", "opera:0"} << QStringList{"firefox", "opera"}
+            << QString() << QString();
+        QTest::addRow("no browser at all")
+            << 2 << false << "HTTP Error 404: Not Found" << QString() << QStringList{"-:0", "-:1"}
+            << QStringList() << QString() << QString();
+        QTest::addRow("the site's error is reported, not the cookie store's")
+            << 1 << true << "HTTP Error 404: Not Found" << QString()
+            << QStringList{"-:0",     "chrome:0",  "firefox:0", "safari:0",
+                           "brave:0", "vivaldi:0", "opera:0"}
+            << all << "ERROR: could not find opera cookies database in \"/x\""
+            << "HTTP Error 404: Not Found";
+        QTest::addRow("decryption failures are not the site's either")
+            << 2 << false << "Requested format is not available" << QString()
+            << QStringList{"-:0",     "-:1",     "chrome:0",  "chrome:1",  "firefox:0", "firefox:1",
+                           "brave:0", "brave:1", "vivaldi:0", "vivaldi:1", "opera:0",   "opera:1"}
+
+            << all << "ERROR: failed to decrypt cookie (AES-GCM) because the MAC check failed"
+            << "Requested format is not available";
     }
     void sessionLoop() {
         QFETCH(int, variants);
@@ -261,18 +294,42 @@ private slots:
         QFETCH(QString, failures);
         QFETCH(QString, success);
         QFETCH(QStringList, runs);
+        QFETCH(QStringList, installed);
+        QFETCH(QString, browserFailure);
+        QFETCH(QString, reported);
+
+        QTemporaryDir home;
+        ScopedEnv homeVariable("HOME", home.path().toUtf8());
+        ScopedEnv config("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/conf")).toUtf8());
+        const QMap<QString, QString> profiles{
+            {QStringLiteral("chrome"), QStringLiteral("/conf/google-chrome")},
+            {QStringLiteral("firefox"), QStringLiteral("/.mozilla/firefox")},
+            {QStringLiteral("brave"), QStringLiteral("/conf/BraveSoftware/Brave-Browser")},
+            {QStringLiteral("vivaldi"), QStringLiteral("/conf/vivaldi")},
+            {QStringLiteral("opera"), QStringLiteral("/conf/opera")},
+        };
+        for (auto it = profiles.begin(); it != profiles.end(); ++it) {
+            if (installed == QStringList{QStringLiteral("all")} || installed.contains(it.key()))
+                QVERIFY(QDir().mkpath(home.path() + it.value()));
+        }
+        // Safari is looked for only on macOS.
+        runs.removeIf([](const QString &run) { return run.startsWith(u"safari"); });
+
         QStringList made;
         auto attempt = [&](const BrowserChoice &browser, qsizetype variant) {
+            const QString failure =
+                browser && !browserFailure.isEmpty() ? browserFailure : failures;
             return fakeRun(&made,
                            browser.value_or(QStringLiteral("-")) + u':' + QString::number(variant),
-                           success, failures);
+                           success, failure);
         };
         const FakeRun last = await(trySessions<FakeRun>(
             variants, stopAfterOther ? AfterOtherFailure::Stop : AfterOtherFailure::NextBrowser,
             attempt));
         QCOMPARE(made, runs);
         QCOMPARE(last.succeeded, !success.isEmpty());
-        QCOMPARE(last.error, success.isEmpty() ? failures : QString());
+        const QString expected = reported.isEmpty() ? failures : reported;
+        QCOMPARE(last.error, success.isEmpty() ? expected : QString());
     }
 };
 
