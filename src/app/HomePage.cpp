@@ -144,6 +144,8 @@ QCoro::Task<> HomePage::fetchLatestEngine() {
     co_await m_engine->fetchEngine();
     if (!self)
         co_return;
+    // A history that did not load keeps the page not ready, showing why.
+    m_engine->requireHistoryLoaded();
     setEngineReady(true);
     m_status->show(QStringLiteral("Engine updated"));
 }

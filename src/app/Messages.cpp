@@ -1,5 +1,6 @@
 #include "app/Messages.h"
 
+#include "base/WhiteSpace.h"
 #include "engine/BrowserSessions.h"
 
 #include <QRegularExpression>
@@ -12,7 +13,8 @@ const QString kSiteAccess = QStringLiteral(
     "session automatically.");
 
 const QRegularExpression &platformExceptionPrefix() {
-    static const QRegularExpression pattern(QStringLiteral(R"(PlatformException\([^,]+,\s*)"));
+    static const QRegularExpression pattern(QStringLiteral(R"(PlatformException\([^,]+,)") +
+                                            WhiteSpace::pattern() + u'*');
     return pattern;
 }
 
@@ -33,7 +35,8 @@ QString friendlyMessage(const QString &text) {
                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression engineNameJoined(QStringLiteral("ytdlp"),
                                                      QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression traceback(QStringLiteral(R"(,\s*Traceback[\s\S]*$)"));
+    static const QRegularExpression traceback(u',' + WhiteSpace::pattern() +
+                                              QStringLiteral(R"(*Traceback[\s\S]*$)"));
 
     QString cleaned = text;
     cleaned.remove(platformExceptionPrefix());
@@ -41,7 +44,7 @@ QString friendlyMessage(const QString &text) {
     cleaned.replace(engineName, QStringLiteral("engine"));
     cleaned.replace(engineNameJoined, QStringLiteral("engine"));
     cleaned.remove(traceback);
-    cleaned = cleaned.trimmed();
+    cleaned = WhiteSpace::trimmed(cleaned);
 
     const QString lowered = cleaned.toLower();
     if (containsAny(lowered, {u"drm", u"encrypted", u"protected content", u"widevine"}))
@@ -65,10 +68,11 @@ QString friendlyMessage(const QString &text) {
 }
 
 QString cleanStartupError(const QString &errorText) {
-    static const QRegularExpression fromComma(QStringLiteral(R"(,\s*[\s\S]*$)"));
+    // Everything from the first comma on.
+    static const QRegularExpression fromComma(QStringLiteral(R"(,[\s\S]*$)"));
     QString cleaned = errorText;
     cleaned.remove(platformExceptionPrefix());
     cleaned.remove(fromComma);
-    cleaned = cleaned.trimmed();
+    cleaned = WhiteSpace::trimmed(cleaned);
     return cleaned.isEmpty() ? QStringLiteral("Starting app...") : cleaned;
 }

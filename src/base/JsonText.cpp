@@ -39,3 +39,11 @@ std::optional<QString> optionalText(const QJsonValue &value) {
 }
 
 } // namespace JsonText
+
+std::optional<qint64> JsonText::wholeNumber(double value) {
+    // 2^63 is exactly representable; every double below it in magnitude converts safely.
+    constexpr double limit = 9223372036854775808.0;
+    if (!std::isfinite(value) || value >= limit || value < -limit)
+        return std::nullopt;
+    return static_cast<qint64>(value);
+}

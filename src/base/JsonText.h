@@ -13,5 +13,8 @@ namespace JsonText {
 QString text(const QJsonValue &value);
 // As text(), but none for an absent key or a JSON null.
 std::optional<QString> optionalText(const QJsonValue &value);
+// A JSON number as a whole number (towards zero); none when it is not finite or does not fit
+// in 64 bits.
+std::optional<qint64> wholeNumber(double value);
 
 } // namespace JsonText

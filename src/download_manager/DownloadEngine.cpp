@@ -9,6 +9,7 @@
 #include "engine/ProcessRunner.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -18,6 +19,23 @@ void makeDirectory(const QString &path) {
     if (!QDir().mkpath(path))
         throw Failure(QStringLiteral("Creation failed, path = '") + path + u'\'',
                       FailureKind::FileSystem);
+}
+
+// Removes what an earlier run left half-written: the temporary files of history writes and a
+// partly downloaded program.
+void removeLeftovers(const QString &supportDir, const QString &historyFile,
+                     const QString &engineFile) {
+    const QString historyName = QFileInfo(historyFile).fileName();
+    const QFileInfoList temporaries = QDir(supportDir)
+                                          .entryInfoList({historyName + QStringLiteral(".??????")},
+                                                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &leftover : temporaries) {
+        if (!QFile::remove(leftover.filePath()))
+            qCInfo(lcEngine) << "could not remove" << leftover.filePath();
+    }
+    const QString download = engineFile + QStringLiteral(".download");
+    if (QFileInfo::exists(download) && !QFile::remove(download))
+        qCInfo(lcEngine) << "could not remove" << download;
 }
 
 } // namespace
@@ -94,6 +112,17 @@ QCoro::Task<> DownloadEngine::initialize() {
                     support + QStringLiteral("/history.json"), bin + QStringLiteral("/yt-dlp")};
     makeDirectory(bin);
     makeDirectory(m_paths->downloadsDir);
+    // The history and the program are this user's alone.
+    QFile::setPermissions(support,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (QFileInfo::exists(m_paths->historyFile))
+        QFile::setPermissions(m_paths->historyFile,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!m_leftoversRemoved) {
+        // Only at the first start: later starts may overlap a write or an update in progress.
+        m_leftoversRemoved = true;
+        removeLeftovers(support, m_paths->historyFile, m_paths->engineFile);
+    }
     m_runner->setPaths(m_paths->engineFile, m_paths->downloadsDir);
     m_history->setFile(m_paths->historyFile);
     m_history->load();
@@ -106,6 +135,10 @@ QCoro::Task<> DownloadEngine::initialize() {
     postMessage(QStringLiteral("Local engine ready"));
     publishJobs();
     publishHistory();
+}
+
+void DownloadEngine::requireHistoryLoaded() const {
+    m_history->requireLoaded();
 }
 
 QCoro::Task<> DownloadEngine::backgroundFetch() {

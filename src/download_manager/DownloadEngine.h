@@ -43,6 +43,9 @@ public:
     // Makes the folders, loads the history, installs the engine program when it is missing
     // (and waits) or updates it in the background, then publishes both lists.
     QCoro::Task<> initialize();
+    // Throws the error that kept history.json from loading, unless it has loaded; until then
+    // the engine is not ready for use and nothing writes the file.
+    void requireHistoryLoaded() const;
     void dispose();
     // After dispose(): delete the engine as soon as no operation of it is under way any more.
     void releaseWhenIdle();
@@ -87,6 +90,7 @@ private:
     EngineInstaller *m_installer = nullptr;
     std::optional<Paths> m_paths;
     bool m_disposed = false;
+    bool m_leftoversRemoved = false;
     int m_activeOperations = 0;
     bool m_releaseWhenIdle = false;
 };

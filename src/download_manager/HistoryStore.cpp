@@ -11,17 +11,43 @@ HistoryStore::HistoryStore(QObject *parent)
     : QObject(parent)
     , m_writer(new HistoryWriter(this)) {}
 
+void HistoryStore::setFile(const QString &path) {
+    if (path != m_file) {
+        m_loaded = false;
+        m_loadFailure = nullptr;
+    }
+    m_file = path;
+}
+
 void HistoryStore::load() {
-    if (!QFileInfo::exists(m_file))
+    m_loaded = false;
+    m_loadFailure = nullptr;
+    try {
+        if (QFileInfo::exists(m_file)) {
+            QFile file(m_file);
+            if (!file.open(QIODevice::ReadOnly))
+                throw Failure(file.errorString() + QStringLiteral(", path = '") + m_file + u'\'',
+                              FailureKind::FileSystem);
+            m_entries = decodeHistory(file.readAll());
+        }
+    } catch (...) {
+        m_loadFailure = std::current_exception();
+        throw;
+    }
+    m_loaded = true;
+}
+
+void HistoryStore::requireLoaded() const {
+    if (m_loaded)
         return;
-    QFile file(m_file);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(file.errorString() + QStringLiteral(", path = '") + m_file + u'\'',
-                      FailureKind::FileSystem);
-    m_entries = decodeHistory(file.readAll());
+    if (m_loadFailure)
+        std::rethrow_exception(m_loadFailure);
+    throw Failure(QStringLiteral("The history has not been loaded"), FailureKind::State);
 }
 
 QCoro::Task<> HistoryStore::save() {
+    // A file that did not load is never written over: it may hold history worth repairing.
+    requireLoaded();
     co_await m_writer->write(m_file, encodeHistory(m_entries));
 }
 

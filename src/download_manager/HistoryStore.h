@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 class HistoryWriter;
@@ -19,12 +20,15 @@ public:
     explicit HistoryStore(QObject *parent = nullptr);
 
     // The file the history is loaded from and saved to.
-    void setFile(const QString &path) { m_file = path; }
+    void setFile(const QString &path);
     const HistoryList &entries() const { return m_entries; }
 
     // Replaces the list by the file's content; a missing file leaves the list as it is. Throws a
     // Failure naming the problem when the file cannot be read or parsed, and leaves it alone.
     void load();
+    // Throws the load failure (or a Failure saying the history is not loaded) unless the file
+    // has been loaded since it was set. Until then nothing writes the file.
+    void requireLoaded() const;
     // Puts the entry at the front and saves. The entry stays in the list when the save fails.
     QCoro::Task<> add(HistoryEntry entry);
     // Removes every entry of the job and saves; returns the first one removed. The entries are
@@ -38,5 +42,7 @@ private:
 
     QString m_file;
     HistoryList m_entries;
+    bool m_loaded = false;
+    std::exception_ptr m_loadFailure;
     HistoryWriter *m_writer = nullptr;
 };

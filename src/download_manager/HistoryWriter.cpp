@@ -2,9 +2,7 @@
 
 #include "base/Failure.h"
 
-#include <QCoroFuture>
-#include <QCoroSignal>
-#include <QPointer>
+#include <QFutureWatcher>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -12,54 +10,62 @@ HistoryWriter::HistoryWriter(QObject *parent)
     : QObject(parent) {}
 
 QString HistoryWriter::writeWhole(const QString &path, const QByteArray &content) {
+    const auto failed = [&path](const QString &error) -> QString {
+        return error + QStringLiteral(", path = '") + path + u'\'';
+    };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString() + QStringLiteral(", path = '") + path + u'\'';
-    if (file.write(content) != content.size()) {
+        return failed(file.errorString());
+    // QSaveFile buffers: a full disk shows only at the flush, and commit() would still rename
+    // the short temporary file over the old one. Check every step before committing.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(content) != content.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
         const QString error = file.errorString();
         file.cancelWriting();
-        return error + QStringLiteral(", path = '") + path + u'\'';
+        return failed(error);
     }
     if (!file.commit())
-        return file.errorString() + QStringLiteral(", path = '") + path + u'\'';
+        return failed(file.errorString());
     return {};
 }
 
 QCoro::Task<> HistoryWriter::write(QString path, QByteArray content) {
-    const quint64 generation = ++m_requested;
-    m_pendingPath = path;
+    if (!m_next)
+        m_next = std::make_shared<Batch>();
+    const std::shared_ptr<Batch> batch = m_next;
+    m_pendingPath = std::move(path);
     m_pendingContent = std::move(content);
-    QPointer<HistoryWriter> self(this);
-    QString error;
+    if (!m_running)
+        startNext();
+    co_await BatchAwaiter{batch.get()};
+    if (!batch->error.isEmpty())
+        throw Failure(batch->error, FailureKind::FileSystem);
+}
 
-    if (!m_running) {
-        m_running = true;
-        while (m_finished < m_requested) {
-            const quint64 batch = m_requested;
-            const bool mine = generation > m_finished && generation <= batch;
-            const QString batchPath = m_pendingPath;
-            const QByteArray batchContent = std::exchange(m_pendingContent, QByteArray());
-            const QString batchError =
-                co_await QtConcurrent::run(&HistoryWriter::writeWhole, batchPath, batchContent);
-            if (!self)
-                co_return;
-            m_finished = batch;
-            m_lastBatchError = batchError;
-            if (mine)
-                error = batchError;
-            emit batchFinished();
-        }
+void HistoryWriter::startNext() {
+    m_running = true;
+    std::shared_ptr<Batch> batch = std::exchange(m_next, nullptr);
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, batch] {
+        const QString error = watcher->result();
+        watcher->deleteLater();
+        finish(batch, error);
+    });
+    watcher->setFuture(QtConcurrent::run(&HistoryWriter::writeWhole, m_pendingPath,
+                                         std::exchange(m_pendingContent, QByteArray())));
+}
+
+void HistoryWriter::finish(const std::shared_ptr<Batch> &batch, const QString &error) {
+    // The next write starts before anyone is resumed: a resumed caller may ask for another write
+    // or delete this writer.
+    if (m_next)
+        startNext();
+    else
         m_running = false;
-    } else {
-        // Each batch covers every generation asked for since the previous one; waiters are
-        // resumed from inside batchFinished, so m_lastBatchError belongs to the batch that
-        // covered this content.
-        while (self && m_finished < generation)
-            co_await qCoro(this, &HistoryWriter::batchFinished);
-        if (!self)
-            co_return;
-        error = m_lastBatchError;
-    }
-    if (!error.isEmpty())
-        throw Failure(error, FailureKind::FileSystem);
+    batch->done = true;
+    batch->error = error;
+    const std::vector<std::coroutine_handle<>> waiters = std::exchange(batch->waiters, {});
+    for (const std::coroutine_handle<> handle : waiters)
+        handle.resume();
 }

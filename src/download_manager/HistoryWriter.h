@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 
+#include <coroutine>
+#include <memory>
+#include <vector>
+
 // Writes history.json whole (temporary file renamed over the old one) on a worker thread.
 // One write is in flight at a time; content asked for meanwhile is coalesced, so the newest
 // content is written next and the file always ends with the last content asked for.
@@ -17,18 +21,32 @@ public:
     // Failure ("FileSystemException") when that write failed.
     QCoro::Task<> write(QString path, QByteArray content);
 
-signals:
-    void batchFinished();
-
-private:
-    // Synchronous write of one whole file through a temporary file; empty on success, else the
-    // error text. Runs on a worker thread.
+    // Synchronous write of one whole file (owner-only) through a temporary file; empty on
+    // success, else the error text. On failure the old file is left as it was.
     static QString writeWhole(const QString &path, const QByteArray &content);
 
-    quint64 m_requested = 0;
-    quint64 m_finished = 0;
+private:
+    // One write of coalesced content and the callers waiting for it. Each caller waits on the
+    // batch its content went into and is resumed exactly once, with that batch's outcome.
+    struct Batch {
+        bool done = false;
+        QString error;
+        std::vector<std::coroutine_handle<>> waiters;
+    };
+    // Holds a plain pointer: the waiting coroutine keeps the batch alive, and a temporary
+    // awaiter owning a reference is not reliably destroyed once by every compiler.
+    struct BatchAwaiter {
+        Batch *batch;
+        bool await_ready() const noexcept { return batch->done; }
+        void await_suspend(std::coroutine_handle<> handle) { batch->waiters.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+
+    void startNext();
+    void finish(const std::shared_ptr<Batch> &batch, const QString &error);
+
+    std::shared_ptr<Batch> m_next; // collects the content asked for while a write runs
     QString m_pendingPath;
     QByteArray m_pendingContent;
     bool m_running = false;
-    QString m_lastBatchError;
 };

@@ -12,6 +12,7 @@
 #include <QTimeZone>
 
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -77,6 +78,10 @@ std::optional<Instant> Instant::parseIso(const QString &text) {
     const bool zoned = !m.captured(8).isEmpty() || !m.captured(9).isEmpty();
     QDateTime dt(date, time, zoned ? Qt::UTC : Qt::LocalTime);
     if (!dt.isValid())
+        return std::nullopt;
+    // Only times whose microseconds fit in 64 bits (about 292,000 years either way).
+    constexpr qint64 maxMillis = std::numeric_limits<qint64>::max() / 1000 - 1000 * 86400 * 2;
+    if (dt.toMSecsSinceEpoch() > maxMillis || dt.toMSecsSinceEpoch() < -maxMillis)
         return std::nullopt;
     if (!m.captured(9).isEmpty()) {
         const int offset = m.captured(10).toInt() * 3600 + m.captured(11).toInt() * 60;
@@ -156,7 +161,7 @@ HistoryEntry HistoryEntry::fromJson(const QJsonObject &object) {
 
     const QJsonValue size = object.value(u"filesize");
     if (size.isDouble())
-        entry.filesize = static_cast<qint64>(size.toDouble());
+        entry.filesize = JsonText::wholeNumber(size.toDouble()).value_or(0); // too large: unknown
     else if (!size.isUndefined() && !size.isNull())
         throw Failure(QStringLiteral("history entry has a \"filesize\" that is not a number: ") +
                           JsonText::text(size),

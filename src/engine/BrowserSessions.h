@@ -15,6 +15,13 @@ QList<BrowserChoice> browserSessions();
 // "--cookies-from-browser <name>", or nothing for none.
 QStringList cookieArgs(const BrowserChoice &choice);
 
+// True when the browser's profile folder exists on this machine, where the engine looks for its
+// cookies; a browser without one is not tried.
+bool hasBrowserProfile(const QString &browser);
+// True when a failure text is about reading a browser's cookie store (no cookies database,
+// decryption, keyring, unsupported platform) rather than about the site.
+bool isCookieStoreError(const QString &text);
+
 // True when a failure text looks like missing site access: it asks for a sign-in (see
 // asksForSignIn) or reports a refusal (forbidden, unauthorized, HTTP error 401 or 403).
 bool isAccessError(const QString &text);
@@ -29,27 +36,34 @@ enum class AfterOtherFailure {
 };
 
 // The one loop over the browser sessions, shared by analysis and downloads. For each choice in
-// order it runs `attempt(choice, variant)` for variant 0 to variants - 1 (the fallback format
-// selectors of a download; a single run for an analysis) until a run succeeds. After a failed
-// run without browser cookies it always goes on; after a failed run with a browser it goes on
-// only when the error is an access error, and otherwise does what `afterOther` says. Returns
-// the successful outcome, or the last failed one. Outcome has `bool succeeded` and
-// `QString error`; a failure that `attempt` throws ends the loop.
+// order (skipping browsers without a profile on this machine) it runs `attempt(choice, variant)`
+// for variant 0 to variants - 1 (the fallback format selectors of a download; a single run for
+// an analysis) until a run succeeds. After a failed run without browser cookies it always goes
+// on; after a failed run with a browser it goes on only when the error is an access error, and
+// otherwise does what `afterOther` says. Returns the successful outcome, or else the last
+// failed one whose error came from the site rather than from a browser's cookie store (the
+// last failed one when there is none). Outcome has `bool succeeded` and `QString error`; a
+// failure that `attempt` throws ends the loop.
 template <typename Outcome, typename Attempt>
 QCoro::Task<Outcome> trySessions(qsizetype variants, AfterOtherFailure afterOther,
                                  Attempt attempt) {
     Outcome last{};
+    std::optional<Outcome> lastFromSite;
     for (const BrowserChoice &browser : browserSessions()) {
+        if (browser && !hasBrowserProfile(*browser))
+            continue;
         for (qsizetype variant = 0; variant < variants; ++variant) {
             last = co_await attempt(browser, variant);
             if (last.succeeded)
                 co_return last;
+            if (!isCookieStoreError(last.error))
+                lastFromSite = last;
             if (browser && !isAccessError(last.error)) {
                 if (afterOther == AfterOtherFailure::Stop)
-                    co_return last;
+                    co_return lastFromSite ? *lastFromSite : last;
                 break;
             }
         }
     }
-    co_return last;
+    co_return lastFromSite ? *lastFromSite : last;
 }

@@ -4,7 +4,9 @@
 
 #include <QCoroSignal>
 #include <QPointer>
+#include <QTimer>
 
+#include <chrono>
 #include <coroutine>
 #include <csignal>
 #include <optional>
@@ -15,14 +17,23 @@
 
 namespace {
 
+// How long a child asked to stop may take before it is killed.
+constexpr std::chrono::seconds kStopGrace{5};
+
 void deleteProcess(QProcess *process) {
     if (!process)
         return;
-    // A child that still runs keeps its own life; the QProcess object goes once it has exited,
-    // so that its pipes are drained and it is reaped.
+    // Nobody reads a child whose handle is gone (its run ended early, on a read error for
+    // example): it is stopped, with SIGTERM and then SIGKILL. The QProcess object goes once the
+    // child has exited, so that its pipes are drained and it is reaped.
     if (process->state() != QProcess::NotRunning) {
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         process->setParent(nullptr);
+        terminate(process);
+        QTimer::singleShot(kStopGrace, process, [process] {
+            if (process->state() != QProcess::NotRunning)
+                process->kill();
+        });
         return;
     }
     process->deleteLater();

@@ -14,8 +14,8 @@ struct ProcessOutcome {
     QString stderrText;
 };
 
-// Owning handle of a started child process. Deleting it (through deleteLater) while the child
-// runs leaves the child to the operating system; the download attempt keeps it to the end.
+// Owning handle of a started child process. Deleting it while the child runs stops the child
+// (SIGTERM, then SIGKILL a few seconds later); the download attempt keeps it to the end.
 using ProcessHandle = std::unique_ptr<QProcess, void (*)(QProcess *)>;
 
 // A stream of text lines: values, errors (the stream keeps going after one) and its end.

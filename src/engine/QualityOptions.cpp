@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -33,7 +34,7 @@ bool isMhtml(const QJsonObject &format) {
 }
 
 QString rounded(double value) {
-    return QString::number(std::llround(value));
+    return QString::number(std::round(value), 'f', 0);
 }
 
 // Audio streams considered for a video stream's size: sound without picture, no storyboards.
@@ -58,10 +59,31 @@ std::optional<QJsonObject> highestBitrateAudio(const QList<QJsonObject> &formats
     return best;
 }
 
-qint64 estimateWithAudio(const QJsonObject &format, const std::optional<QJsonObject> &audio) {
+// A sound-only stream picked from the whole list on first use, then remembered: its fields are
+// read only when some video option needs it.
+class LazyAudio {
+public:
+    using Finder = std::optional<QJsonObject> (*)(const QList<QJsonObject> &);
+    LazyAudio(const QList<QJsonObject> &formats, Finder finder)
+        : m_formats(formats)
+        , m_finder(finder) {}
+    const std::optional<QJsonObject> &get() {
+        if (!m_found)
+            m_found = m_finder(m_formats);
+        return *m_found;
+    }
+
+private:
+    const QList<QJsonObject> &m_formats;
+    Finder m_finder;
+    std::optional<std::optional<QJsonObject>> m_found;
+};
+
+qint64 estimateWithAudio(const QJsonObject &format, LazyAudio &sizeAudio) {
     const qint64 size = FormatFields::fileSize(format);
     if (size > 0 && FormatFields::text(format, u"acodec", kNone) != kNone)
         return size;
+    const std::optional<QJsonObject> &audio = sizeAudio.get();
     if (!audio)
         return size;
     auto audioSize = FormatFields::integer(*audio, u"filesize");
@@ -69,17 +91,19 @@ qint64 estimateWithAudio(const QJsonObject &format, const std::optional<QJsonObj
         audioSize = FormatFields::integer(*audio, u"filesize_approx");
     if (!audioSize)
         return size;
-    const qint64 total = size + *audioSize;
+    qint64 total = 0;
+    if (__builtin_add_overflow(size, *audioSize, &total))
+        total = *audioSize > 0 ? std::numeric_limits<qint64>::max() : 0;
     return total > 0 ? total : size;
 }
 
-QString selectorWithAudio(const QJsonObject &format, const std::optional<QJsonObject> &audio) {
+QString selectorWithAudio(const QJsonObject &format, LazyAudio &mergeAudio) {
     const QString id = FormatFields::text(format, u"format_id");
     if (id.isEmpty())
         return bestVideoAudioSelector;
     if (FormatFields::text(format, u"acodec", kNone) != kNone)
         return id;
-    if (audio) {
+    if (const std::optional<QJsonObject> &audio = mergeAudio.get()) {
         const QString audioId = FormatFields::text(*audio, u"format_id");
         if (!audioId.isEmpty())
             return id + u'+' + audioId;
@@ -106,9 +130,9 @@ QString text(const QJsonObject &format, QStringView key, const QString &fallback
 
 std::optional<qint64> integer(const QJsonObject &format, QStringView key) {
     const auto value = number(format, key);
-    if (!value || !std::isfinite(*value))
+    if (!value)
         return std::nullopt;
-    return static_cast<qint64>(*value);
+    return JsonText::wholeNumber(*value);
 }
 
 std::optional<double> real(const QJsonObject &format, QStringView key) {
@@ -226,9 +250,10 @@ QList<QualityOption> buildQualityOptions(const QList<QJsonObject> &formats) {
     QList<QualityOption> result{bestVideoAudioOption()};
     QList<OptionSortKey> candidates;
     QSet<QString> seen;
-    // The merge audio and the size audio do not depend on the video format: find them once.
-    const std::optional<QJsonObject> mergeAudio = bestMergeAudio(formats);
-    const std::optional<QJsonObject> sizeAudio = highestBitrateAudio(formats);
+    // The merge audio and the size audio do not depend on the video format: each is found once,
+    // when a video option first needs it.
+    LazyAudio mergeAudio(formats, &bestMergeAudio);
+    LazyAudio sizeAudio(formats, &highestBitrateAudio);
     bool anyAudioOnly = false;
 
     for (const QJsonObject &format : formats) {
@@ -246,9 +271,11 @@ QList<QualityOption> buildQualityOptions(const QList<QJsonObject> &formats) {
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        QualityOption option{videoLabel(format), selectorWithAudio(format, mergeAudio),
-                             FormatFields::text(format, u"ext"), static_cast<int>(height),
-                             estimateWithAudio(format, sizeAudio)};
+        QualityOption option{
+            videoLabel(format), selectorWithAudio(format, mergeAudio),
+            FormatFields::text(format, u"ext"),
+            static_cast<int>(std::clamp<qint64>(height, 0, std::numeric_limits<int>::max())),
+            estimateWithAudio(format, sizeAudio)};
         candidates.append(OptionSortKey{std::move(option), height,
                                         FormatFields::integer(format, u"width").value_or(0),
                                         FormatFields::real(format, u"fps").value_or(0),

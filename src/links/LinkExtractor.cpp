@@ -1,5 +1,7 @@
 #include "links/LinkExtractor.h"
 
+#include "base/WhiteSpace.h"
+
 #include <QSet>
 #include <QUrl>
 #include <QVarLengthArray>
@@ -11,28 +13,7 @@ const QString linkPattern = QStringLiteral(
 
 namespace {
 
-// White space as ECMAScript's \s understands it.
-bool isSpace(char16_t c) {
-    switch (c) {
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x20:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-    case 0xFEFF:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
-    }
-}
+using WhiteSpace::isSpace;
 
 // Characters that end every candidate: white space, <, >, " and '.
 bool isStop(char16_t c) {

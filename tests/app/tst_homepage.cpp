@@ -112,6 +112,27 @@ private slots:
         QCOMPARE(page.statusText(), QStringLiteral("Engine updated"));
     }
 
+    // "Update engine" after a start that failed on a broken history.json leaves the page not
+    // ready, shows the load error and writes nothing over the file.
+    void updateEngineKeepsABrokenHistoryNotReady() {
+        TempHome home;
+        ReleaseServer release;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        const QString historyFile = home.supportDir() + QStringLiteral("/history.json");
+        writeFile(historyFile, "[{broken");
+        HomePage page;
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
+        QVERIFY(!page.engineReady());
+        const QString loadError = page.statusText();
+        QVERIFY2(loadError.contains(QStringLiteral("history.json")), qPrintable(loadError));
+
+        await(page.updateEngine());
+        QVERIFY(!page.engineReady());
+        QCOMPARE(page.statusText(), loadError);
+        QCOMPARE(readFile(historyFile), QByteArray("[{broken"));
+    }
+
     void storedBridgeUrlIsShownAndSavingTrims() {
         TempHome home;
         ReleaseServer release;

@@ -56,6 +56,19 @@ private slots:
         QTest::addRow("traceback tail")
             << QStringLiteral("Exception: boom, Traceback (most recent call last):\n  File x")
             << QStringLiteral("Exception: boom");
+        // The white space of the whole app: Unicode separators and the byte order mark count.
+        QTest::addRow("traceback after a no-break space")
+            << QStringLiteral("Exception: boom,\u00a0Traceback (most recent call last):\n"
+                              "  File \"geo.py\"")
+            << QStringLiteral("Exception: boom");
+        for (const char16_t space : {u'\u2028', u'\u3000', u'\u1680', u'\u2003'}) {
+            QTest::addRow("traceback after U+%04X", unsigned(space))
+                << QStringLiteral("Exception: boom,") + QChar(space) +
+                       QStringLiteral("Traceback: region lock")
+                << QStringLiteral("Exception: boom");
+        }
+        QTest::addRow("byte order marks trimmed")
+            << QStringLiteral("\ufeffException: boom\ufeff") << QStringLiteral("Exception: boom");
         QTest::addRow("thumbnail 404 unchanged")
             << QStringLiteral("Exception: Thumbnail download failed (404)")
             << QStringLiteral("Exception: Thumbnail download failed (404)");
@@ -78,6 +91,9 @@ private slots:
         QTest::addRow("empty") << QString() << QStringLiteral("Starting app...");
         QTest::addRow("leading comma")
             << QStringLiteral(", anything") << QStringLiteral("Starting app...");
+        QTest::addRow("platform exception, byte order mark")
+            << QStringLiteral("PlatformException(channel-error,\ufeffUnable to establish, null)")
+            << QStringLiteral("Unable to establish");
         QTest::addRow("plain text trimmed") << QStringLiteral("  Exception: no media backend  ")
                                             << QStringLiteral("Exception: no media backend");
     }

@@ -1,3 +1,4 @@
+#include "base/Failure.h"
 #include "download_manager/HistoryStore.h"
 #include "download_manager/HistoryWriter.h"
 #include "download_manager/JobBoard.h"
@@ -9,6 +10,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -62,6 +66,73 @@ private slots:
         QVERIFY2(error.startsWith(QStringLiteral("FileSystemException: ")), qPrintable(error));
     }
 
+    // Writes that end at once (a failing one, then one finishing while nobody waits yet) each
+    // report their own batch's outcome, and every caller is resumed exactly once.
+    void writesFinishingBackToBackReportTheirOwnOutcome() {
+        QTemporaryDir dir;
+        const QString good = dir.path() + QStringLiteral("/history.json");
+        const QString bad = dir.path() + QStringLiteral("/missing/history.json");
+        HistoryWriter writer;
+        for (int round = 0; round < 3; ++round) {
+            QCoro::Task<> failing = writer.write(bad, "[1]");
+            QCoro::Task<> first = writer.write(good, "[2]");
+            QCoro::Task<> second = writer.write(good, "[3]");
+            // Let every write finish before anyone waits.
+            QTRY_COMPARE(readFile(good), QByteArray("[3]"));
+            QTest::qWait(0);
+            await(std::move(second));
+            await(std::move(first));
+            QVERIFY(
+                failureOf(std::move(failing)).startsWith(QStringLiteral("FileSystemException")));
+            QVERIFY(failureOf(writer.write(bad, "[4]"))
+                        .startsWith(QStringLiteral("FileSystemException")));
+            await(writer.write(good, "[5]"));
+            QCOMPARE(readFile(good), QByteArray("[5]"));
+        }
+    }
+
+    void historyFileIsOwnerOnly() {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/history.json");
+        writeFile(path, "[]");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadOther | QFileDevice::ReadGroup);
+        QVERIFY(HistoryWriter::writeWhole(path, "[1]").isEmpty());
+        // Only the owner may read or write it (the user bits mirror the owner bits).
+        QCOMPARE(QFile::permissions(path) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
+
+    // A full disk: the write fails and the old history stays whole.
+    void fullDiskKeepsTheOldFileAndFails() {
+        if (geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        QTemporaryDir dir;
+        const QByteArray mountPoint = QFile::encodeName(dir.path());
+        if (mount("vidlark-test", mountPoint.constData(), "tmpfs", 0, "size=256k") != 0)
+            QSKIP("cannot mount a tmpfs here");
+        const auto unmount = qScopeGuard([&] { umount(mountPoint.constData()); });
+        const QString path = dir.path() + QStringLiteral("/history.json");
+        const QByteArray old = QByteArray("[\"old\"]");
+        writeFile(path, old);
+        {
+            QFile filler(dir.path() + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            while (filler.write(QByteArray(4096, 'x')) == 4096) {
+            }
+        }
+        // Smaller than the file buffer, so the error shows only when the buffer is flushed.
+        const QByteArray content(10000, ' ');
+        QVERIFY(!HistoryWriter::writeWhole(path, content).isEmpty());
+        QCOMPARE(readFile(path), old);
+
+        HistoryWriter writer;
+        const QString failure = failureOf(writer.write(path, content));
+        QVERIFY2(failure.startsWith(QStringLiteral("FileSystemException: ")), qPrintable(failure));
+        QCOMPARE(readFile(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"filler", "history.json"}));
+    }
+
     void storeSavesEveryChangeAndReadsItBack() {
         QTemporaryDir dir;
         const QString file = dir.path() + QStringLiteral("/history.json");
@@ -82,7 +153,8 @@ private slots:
     void failedSaveKeepsTheListInMemory() {
         QTemporaryDir dir;
         HistoryStore store;
-        store.setFile(dir.path()); // a folder where the file should be
+        store.setFile(dir.path() + QStringLiteral("/missing/history.json"));
+        store.load();
         const QString error = failureOf(store.add(entry(QStringLiteral("1"))));
         QVERIFY2(error.startsWith(QStringLiteral("FileSystemException: ")), qPrintable(error));
         QCOMPARE(store.entries().size(), 1);
@@ -91,10 +163,30 @@ private slots:
         QVERIFY(store.entries().isEmpty());
     }
 
+    // A file that did not load is never written: not by an added entry, not by a removal.
+    void brokenFileIsNeverOverwritten() {
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/history.json");
+        writeFile(file, "[{broken");
+        HistoryStore store;
+        store.setFile(file);
+        QVERIFY_THROWS_EXCEPTION(Failure, store.load());
+        const QString error = failureOf(store.add(entry(QStringLiteral("1"))));
+        QVERIFY2(error.startsWith(QStringLiteral("FormatException")), qPrintable(error));
+        QVERIFY(!failureOf(store.remove(QStringLiteral("1"))).isEmpty());
+        QCOMPARE(readFile(file), QByteArray("[{broken"));
+
+        writeFile(file, "[]");
+        store.load();
+        await(store.add(entry(QStringLiteral("2"))));
+        QVERIFY(readFile(file).contains("\"2\""));
+    }
+
     void removeTakesEveryEntryOfTheJobAndReturnsTheFirst() {
         QTemporaryDir dir;
         HistoryStore store;
         store.setFile(dir.path() + QStringLiteral("/history.json"));
+        store.load();
         await(store.add(entry(QStringLiteral("9"), QStringLiteral("/second"))));
         await(store.add(entry(QStringLiteral("8"))));
         await(store.add(entry(QStringLiteral("9"), QStringLiteral("/first"))));

@@ -70,6 +70,35 @@ private slots:
         QVERIFY(undated.completedAt.microsSinceEpoch >= before);
     }
 
+    // Numbers that do not fit are read as unknown, never written back wrapped around.
+    void outOfRangeNumbers_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("filesize");
+        QTest::addColumn<bool>("dated");
+        QTest::addRow("huge size") << QByteArray(R"({"filesize":1e20})") << qint64(0) << false;
+        QTest::addRow("huge negative size")
+            << QByteArray(R"({"filesize":-1e20})") << qint64(0) << false;
+        QTest::addRow("largest size")
+            << QByteArray(R"({"filesize":9e18})") << qint64(9e18) << false;
+        QTest::addRow("far future")
+            << QByteArray(R"({"completedAt":"+300000-01-01T00:00:00"})") << qint64(0) << false;
+        QTest::addRow("far past") << QByteArray(R"({"completedAt":"-300000-01-01T00:00:00Z"})")
+                                  << qint64(0) << false;
+        QTest::addRow("year -1000")
+            << QByteArray(R"({"completedAt":"-001000-01-01T00:00:00Z"})") << qint64(0) << true;
+    }
+    void outOfRangeNumbers() {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, filesize);
+        QFETCH(bool, dated);
+        const auto before = Instant::now().microsSinceEpoch;
+        const HistoryEntry entry = HistoryEntry::fromJson(QJsonDocument::fromJson(json).object());
+        QCOMPARE(entry.filesize, filesize);
+        QCOMPARE(entry.completedAt.microsSinceEpoch < before, dated); // else the time of loading
+        QCOMPARE(HistoryEntry::fromJson(QJsonDocument::fromJson(entry.toJson()).object()).filesize,
+                 filesize);
+    }
+
     void roundTripKeepsOrderAndMicroseconds() {
         HistoryList list{
             HistoryEntry{QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("http://t/b.jpg"),

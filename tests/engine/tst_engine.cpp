@@ -110,6 +110,36 @@ private slots:
         QCOMPARE(readFile(engine.engineFile()), QByteArray("#!/bin/sh\necho old\n"));
     }
 
+    // Half-written files of an earlier run go at start-up; the history is the owner's alone.
+    void startRemovesLeftoversAndKeepsTheFilesPrivate() {
+        TempHome home;
+        ReleaseServer release;
+        release.mode = ReleaseServer::Mode::Unavailable;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        const QString support = home.supportDir();
+        writeFile(support + QStringLiteral("/history.json"), kTwoEntries);
+        QFile::setPermissions(support + QStringLiteral("/history.json"),
+                              QFile::permissions(support + QStringLiteral("/history.json")) |
+                                  QFileDevice::ReadOther | QFileDevice::ReadGroup);
+        writeFile(support + QStringLiteral("/history.json.a1B2c3"), "[");
+        writeFile(support + QStringLiteral("/bin/yt-dlp.download"), "partial");
+        writeFile(support + QStringLiteral("/notes.txt"), "kept");
+
+        IdleEngine engine;
+        await(engine.initialize());
+        QCOMPARE(QDir(support).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"history.json", "notes.txt"}));
+        QCOMPARE(QDir(support + QStringLiteral("/bin")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"yt-dlp"});
+        QCOMPARE(QFile::permissions(support) & 0x0FFF,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        QCOMPARE(QFile::permissions(support + QStringLiteral("/history.json")) & 0x0FFF,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(engine.history().size(), 2);
+        QTRY_COMPARE(release.assetRequests(), 1);
+    }
+
     void backgroundUpdateFailureGoesOnlyToTheEngineLog() {
         QVERIFY(!lcEngine().isInfoEnabled()); // silent unless asked for
         QLoggingCategory::setFilterRules(QStringLiteral("vidlark.engine.info=true"));

@@ -4,6 +4,7 @@
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -172,6 +173,28 @@ private slots:
         const ProcessOutcome outcome = await(runToCompletion(
             QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec nice")}, priority));
         QCOMPARE(outcome.stdoutText.trimmed().toInt(), std::min(own + steps, 19));
+    }
+
+    // A handle dropped while its child runs (a run that ended on a read error) stops the child:
+    // politely first, by force when the child ignores SIGTERM.
+    void droppedHandleStopsItsChild_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addRow("stops on SIGTERM") << QStringLiteral("printf 'x\\xff\\n'; exec sleep 600");
+        QTest::addRow("ignores SIGTERM")
+            << QStringLiteral("trap '' TERM; printf 'x\\xff\\n'; exec sleep 600");
+    }
+    void droppedHandleStopsItsChild() {
+        QFETCH(QString, script);
+        ProcessHandle process =
+            await(startProcess(QStringLiteral("bash"), {QStringLiteral("-c"), script}));
+        Collected collected;
+        collect(outputLines(process.get()), collected);
+        QTRY_COMPARE(collected.errors.size(), 1);
+        const QPointer<QProcess> child = process.get();
+        process.reset();
+        QVERIFY(child);
+        // The QProcess object goes once its child has exited.
+        QTRY_VERIFY_WITH_TIMEOUT(!child, 60000);
     }
 };
 

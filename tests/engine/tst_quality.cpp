@@ -4,9 +4,14 @@
 #include "TestSupport.h"
 #include "base/Failure.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 
 namespace {
 
@@ -93,6 +98,51 @@ private slots:
             R"([{"format_id":"1","vcodec":"avc1","acodec":"aac","height":480,"tbr":800},
                 {"format_id":"1","vcodec":"avc1","acodec":"aac","height":480,"tbr":801}])"));
         QCOMPARE(options.size(), 3);
+    }
+
+    // Numbers beyond what the sizes and labels can hold are limited, never wrapped around.
+    void outOfRangeNumbers_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<qint64>("size");
+        QTest::addRow("sizes that add up past 64 bits")
+            << QByteArray(
+                   R"([{"format_id":"1","vcodec":"avc1","acodec":"none","height":480,"filesize":9e18},
+                 {"format_id":"2","vcodec":"none","acodec":"aac","abr":128,"filesize":9e18}])")
+            << QStringLiteral("480p H264 + audio") << std::numeric_limits<qint64>::max();
+        QTest::addRow("size beyond 64 bits")
+            << QByteArray(
+                   R"([{"format_id":"1","vcodec":"avc1","acodec":"aac","height":480,"filesize":1e20,"filesize_approx":5}])")
+            << QStringLiteral("480p H264") << qint64(5);
+        QTest::addRow("huge rates")
+            << QByteArray(
+                   R"([{"format_id":"1","vcodec":"avc1","acodec":"aac","height":480,"fps":1e20,"tbr":-1e30,"filesize":7}])")
+            << QStringLiteral("480p 100000000000000000000fps H264") << qint64(7);
+    }
+    void outOfRangeNumbers() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, label);
+        QFETCH(qint64, size);
+        const auto options = buildQualityOptions(formats(json));
+        QVERIFY(options.size() >= 2);
+        QCOMPARE(options.at(1).label, label);
+        QCOMPARE(options.at(1).sizeBytes, size);
+    }
+
+    // The size audio is looked for only when a video option needs it: a stray value in a
+    // stream that no option reads ends nothing.
+    void unneededFieldsAreNotRead() {
+        const auto options = buildQualityOptions(formats(
+            R"([{"format_id":"18","vcodec":"avc1","acodec":"mp4a","height":360,"filesize":5},
+                {"vcodec":"none","acodec":"opus","abr":"stray","filesize":7}])"));
+        QCOMPARE(options.size(), 2);
+        QCOMPARE(options.at(1).sizeBytes, 5);
+        // Once a video-only stream needs it, the stray value is an error again.
+        QVERIFY_THROWS_EXCEPTION(
+            Failure,
+            buildQualityOptions(formats(
+                R"([{"format_id":"137","vcodec":"avc1","acodec":"none","height":1080,"filesize":5},
+                    {"vcodec":"none","acodec":"opus","abr":"stray","filesize":7}])")));
     }
 
     void nonNumericFieldIsATypeError() {
@@ -193,20 +243,50 @@ private slots:
         QTest::addColumn<QString>("failures");
         QTest::addColumn<QString>("success");
         QTest::addColumn<QStringList>("runs");
+        // Browsers with a profile folder ("all" for every one), the failure of runs with a
+        // browser when it differs, and the error reported at the end when it differs.
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("browserFailure");
+        QTest::addColumn<QString>("reported");
+        const QStringList all{QStringLiteral("all")};
         QTest::addRow("analysis: no browser always goes on, another failure stops")
-            << 1 << true << "timed out" << QString() << QStringList{"-:0", "chrome:0"};
+            << 1 << true << "timed out" << QString() << QStringList{"-:0", "chrome:0"} << all
+            << QString() << QString();
         QTest::addRow("analysis: access errors walk through every browser")
             << 1 << true << "HTTP Error 403: Forbidden" << QString()
             << QStringList{"-:0",     "chrome:0",  "firefox:0", "safari:0",
-                           "brave:0", "vivaldi:0", "opera:0"};
+                           "brave:0", "vivaldi:0", "opera:0"}
+            << all << QString() << QString();
         QTest::addRow("download: another failure ends the browser's selectors only")
             << 2 << false << "format is not available" << QString()
             << QStringList{"-:0",      "-:1",     "chrome:0",  "firefox:0",
-                           "safari:0", "brave:0", "vivaldi:0", "opera:0"};
+                           "safari:0", "brave:0", "vivaldi:0", "opera:0"}
+            << all << QString() << QString();
         QTest::addRow("download: success stops at once")
             << 2 << false << "Sign in to confirm"
             << "firefox:1"
-            << QStringList{"-:0", "-:1", "chrome:0", "chrome:1", "firefox:0", "firefox:1"};
+            << QStringList{"-:0", "-:1", "chrome:0", "chrome:1", "firefox:0", "firefox:1"} << all
+            << QString() << QString();
+        QTest::addRow("browsers without a profile are not tried")
+            << 1 << true << "HTTP Error 403: Forbidden" << QString()
+            << QStringList{"-:0", "firefox:0", "opera:0"} << QStringList{"firefox", "opera"}
+            << QString() << QString();
+        QTest::addRow("no browser at all")
+            << 2 << false << "HTTP Error 404: Not Found" << QString() << QStringList{"-:0", "-:1"}
+            << QStringList() << QString() << QString();
+        QTest::addRow("the site's error is reported, not the cookie store's")
+            << 1 << true << "HTTP Error 404: Not Found" << QString()
+            << QStringList{"-:0",     "chrome:0",  "firefox:0", "safari:0",
+                           "brave:0", "vivaldi:0", "opera:0"}
+            << all << "ERROR: could not find opera cookies database in \"/x\""
+            << "HTTP Error 404: Not Found";
+        QTest::addRow("decryption failures are not the site's either")
+            << 2 << false << "Requested format is not available" << QString()
+            << QStringList{"-:0",     "-:1",     "chrome:0",  "chrome:1",  "firefox:0", "firefox:1",
+                           "brave:0", "brave:1", "vivaldi:0", "vivaldi:1", "opera:0",   "opera:1"}
+
+            << all << "ERROR: failed to decrypt cookie (AES-GCM) because the MAC check failed"
+            << "Requested format is not available";
     }
     void sessionLoop() {
         QFETCH(int, variants);
@@ -214,18 +294,42 @@ private slots:
         QFETCH(QString, failures);
         QFETCH(QString, success);
         QFETCH(QStringList, runs);
+        QFETCH(QStringList, installed);
+        QFETCH(QString, browserFailure);
+        QFETCH(QString, reported);
+
+        QTemporaryDir home;
+        ScopedEnv homeVariable("HOME", home.path().toUtf8());
+        ScopedEnv config("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/conf")).toUtf8());
+        const QMap<QString, QString> profiles{
+            {QStringLiteral("chrome"), QStringLiteral("/conf/google-chrome")},
+            {QStringLiteral("firefox"), QStringLiteral("/.mozilla/firefox")},
+            {QStringLiteral("brave"), QStringLiteral("/conf/BraveSoftware/Brave-Browser")},
+            {QStringLiteral("vivaldi"), QStringLiteral("/conf/vivaldi")},
+            {QStringLiteral("opera"), QStringLiteral("/conf/opera")},
+        };
+        for (auto it = profiles.begin(); it != profiles.end(); ++it) {
+            if (installed == QStringList{QStringLiteral("all")} || installed.contains(it.key()))
+                QVERIFY(QDir().mkpath(home.path() + it.value()));
+        }
+        // Safari is looked for only on macOS.
+        runs.removeIf([](const QString &run) { return run.startsWith(u"safari"); });
+
         QStringList made;
         auto attempt = [&](const BrowserChoice &browser, qsizetype variant) {
+            const QString failure =
+                browser && !browserFailure.isEmpty() ? browserFailure : failures;
             return fakeRun(&made,
                            browser.value_or(QStringLiteral("-")) + u':' + QString::number(variant),
-                           success, failures);
+                           success, failure);
         };
         const FakeRun last = await(trySessions<FakeRun>(
             variants, stopAfterOther ? AfterOtherFailure::Stop : AfterOtherFailure::NextBrowser,
             attempt));
         QCOMPARE(made, runs);
         QCOMPARE(last.succeeded, !success.isEmpty());
-        QCOMPARE(last.error, success.isEmpty() ? failures : QString());
+        const QString expected = reported.isEmpty() ? failures : reported;
+        QCOMPARE(last.error, success.isEmpty() ? expected : QString());
     }
 };
 
