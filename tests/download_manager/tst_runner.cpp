@@ -181,13 +181,15 @@ private slots:
 
     void stallIsTerminatedAndRetried() {
         Setup setup(kStallOnce + kSucceed);
+        // A short stall limit for the run that falls silent (for 30 s) only; the run after it
+        // goes back to the usual limit, so that a slow start cannot make it stall too.
         EngineTimings timings = quickTimings();
-        timings.stallLimit =
-            std::chrono::milliseconds(600); // the fake engine falls silent for 30 s
+        timings.stallLimit = std::chrono::milliseconds(600);
         setup.runner.setTimings(timings);
         const AttemptResult stalled =
             await(setup.runner.runAttempt(std::nullopt, QStringLiteral("j"), QStringLiteral("best"),
                                           QStringLiteral("https://a.com/v")));
+        setup.runner.setTimings(quickTimings());
         QVERIFY(!stalled.succeeded);
         QCOMPARE(
             stalled.error,
