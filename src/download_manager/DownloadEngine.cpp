@@ -94,6 +94,7 @@ QCoro::Task<> DownloadEngine::initialize() {
                     support + QStringLiteral("/history.json"), bin + QStringLiteral("/yt-dlp")};
     makeDirectory(bin);
     makeDirectory(m_paths->downloadsDir);
+    removeStaleWorkFolders();
     m_runner->setPaths(m_paths->engineFile, m_paths->downloadsDir);
     m_history->setFile(m_paths->historyFile);
     m_history->load();
@@ -106,6 +107,14 @@ QCoro::Task<> DownloadEngine::initialize() {
     postMessage(QStringLiteral("Local engine ready"));
     publishJobs();
     publishHistory();
+}
+
+void DownloadEngine::removeStaleWorkFolders() {
+    const QDir root(DownloadRunner::workRoot(m_paths->downloadsDir));
+    for (const QString &jobId : root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!m_jobs->find(jobId))
+            QDir(root.filePath(jobId)).removeRecursively();
+    }
 }
 
 QCoro::Task<> DownloadEngine::backgroundFetch() {
@@ -199,7 +208,7 @@ QCoro::Task<> DownloadEngine::deleteHistoryEntry(QString jobId) {
     const std::optional<HistoryEntry> entry = co_await m_history->remove(jobId);
     publishHistory();
     if (entry)
-        HistoryStore::deleteDownloadedFile(*entry);
+        m_history->deleteDownloadedFile(*entry, downloadsDir());
 }
 
 QCoro::Task<> DownloadEngine::openFile(QString path) {
