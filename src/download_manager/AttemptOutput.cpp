@@ -8,6 +8,10 @@ namespace {
 
 constexpr int kTailLines = 8;
 
+const QString kFilePrefix = QStringLiteral("VIDLARK_FILE:");
+const QString kTitlePrefix = QStringLiteral("VIDLARK_TITLE:");
+const QString kThumbnailPrefix = QStringLiteral("VIDLARK_THUMBNAIL:");
+
 bool isAsciiDigit(QChar c) {
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
@@ -41,8 +45,11 @@ std::optional<double> findPercentage(const QString &line) {
 
 const QString AttemptOutput::preparingTitle = QStringLiteral("Preparing...");
 
-AttemptOutput::AttemptOutput(QString downloadsDir)
-    : m_downloadsDir(std::move(downloadsDir)) {}
+QStringList AttemptOutput::printTemplates() {
+    return {QStringLiteral("after_move:") + kFilePrefix + QStringLiteral("%(filepath)s"),
+            QStringLiteral("after_move:") + kTitlePrefix + QStringLiteral("%(title)s"),
+            QStringLiteral("after_move:") + kThumbnailPrefix + QStringLiteral("%(thumbnail)s")};
+}
 
 AttemptOutput::Reading AttemptOutput::read(const QString &rawLine) {
     const QString line = stripAnsi(rawLine);
@@ -54,17 +61,24 @@ AttemptOutput::Reading AttemptOutput::read(const QString &rawLine) {
 
     Reading reading;
     reading.isOutput = true;
-    if (const auto percent = findPercentage(line)) {
+    if (line.startsWith(kFilePrefix)) {
+        m_filePath = line.mid(kFilePrefix.size());
+    } else if (line.startsWith(kTitlePrefix)) {
+        const QString title = line.mid(kTitlePrefix.size()).trimmed();
+        if (title.size() >= 3)
+            m_title = title;
+    } else if (line.startsWith(kThumbnailPrefix)) {
+        const QString thumbnail = line.mid(kThumbnailPrefix.size()).trimmed();
+        if (thumbnail.startsWith(u"http://") || thumbnail.startsWith(u"https://"))
+            m_thumbnail = thumbnail;
+    } else if (const auto percent = findPercentage(line)) {
         reading.status = line;
         reading.progress = std::clamp(*percent / 100.0, 0.0, 1.0);
     } else if (line.contains(u"Destination:") || line.contains(u"Merging formats")) {
         reading.status = line;
-    } else if (line.startsWith(m_downloadsDir)) {
-        m_filePath = line;
-    } else if (line.startsWith(u"http://") || line.startsWith(u"https://")) {
-        m_thumbnail = line;
-    } else if (!line.startsWith(u'[') && line.size() >= 3) {
-        m_title = line;
+    } else if (line.contains(u"ffmpeg is not installed") ||
+               line.contains(u"ffmpeg not found", Qt::CaseInsensitive)) {
+        m_missingFfmpeg = true;
     }
     return reading;
 }

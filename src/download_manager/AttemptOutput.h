@@ -7,13 +7,16 @@
 
 // Follows the output of one download attempt line by line: what each line shows in the job's
 // row, the last lines for a failure text, and the file path, title and thumbnail that the
-// engine prints once the finished file is in place.
+// engine prints once the finished file is in place. Those three come only from the engine's
+// own print lines, which carry a prefix of their own (printTemplates()), never from warnings
+// or other chatter.
 class AttemptOutput {
 public:
     // The title until the engine prints one.
     static const QString preparingTitle;
-
-    explicit AttemptOutput(QString downloadsDir);
+    // The "--print" values that make the engine report the finished file, title and
+    // thumbnail in lines this class recognises.
+    static QStringList printTemplates();
 
     struct Reading {
         // False for a line that is empty once cleaned: it shows nothing and is not output.
@@ -29,14 +32,16 @@ public:
     const QString &title() const { return m_title; }
     const QString &thumbnail() const { return m_thumbnail; }
     const QString &filePath() const { return m_filePath; }
+    // True when the engine said that it cannot merge formats because ffmpeg is missing.
+    bool reportsMissingFfmpeg() const { return m_missingFfmpeg; }
     // What a run that exited with this code reports: its last lines, or the code when it
     // printed nothing.
     QString failureText(int exitCode) const;
 
 private:
-    QString m_downloadsDir;
     QString m_title = preparingTitle;
     QString m_thumbnail;
     QString m_filePath;
     QStringList m_tail;
+    bool m_missingFfmpeg = false;
 };

@@ -123,6 +123,7 @@ QCoro::Task<> DownloadEngine::initialize() {
         m_leftoversRemoved = true;
         removeLeftovers(support, m_paths->historyFile, m_paths->engineFile);
     }
+    removeStaleWorkFolders();
     m_runner->setPaths(m_paths->engineFile, m_paths->downloadsDir);
     m_history->setFile(m_paths->historyFile);
     m_history->load();
@@ -139,6 +140,14 @@ QCoro::Task<> DownloadEngine::initialize() {
 
 void DownloadEngine::requireHistoryLoaded() const {
     m_history->requireLoaded();
+}
+
+void DownloadEngine::removeStaleWorkFolders() {
+    const QDir root(DownloadRunner::workRoot(m_paths->downloadsDir));
+    for (const QString &jobId : root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!m_jobs->find(jobId))
+            QDir(root.filePath(jobId)).removeRecursively();
+    }
 }
 
 QCoro::Task<> DownloadEngine::backgroundFetch() {
@@ -232,7 +241,7 @@ QCoro::Task<> DownloadEngine::deleteHistoryEntry(QString jobId) {
     const std::optional<HistoryEntry> entry = co_await m_history->remove(jobId);
     publishHistory();
     if (entry)
-        HistoryStore::deleteDownloadedFile(*entry);
+        m_history->deleteDownloadedFile(*entry, downloadsDir());
 }
 
 QCoro::Task<> DownloadEngine::openFile(QString path) {

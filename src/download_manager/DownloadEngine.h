@@ -76,6 +76,8 @@ private:
     };
     const Paths &paths() const;
     QCoro::Task<> backgroundFetch();
+    // Removes the working folders of jobs that no longer exist.
+    void removeStaleWorkFolders();
     QCoro::Task<> runJob(DownloadRequest request, std::optional<QString> jobId);
     void postMessage(const QString &text);
     void publishJobs();

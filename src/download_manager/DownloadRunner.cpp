@@ -10,8 +10,10 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -49,38 +51,76 @@ QString newJobId() {
     return QString::number(micros) + QString::number(QRandomGenerator::global()->bounded(999999));
 }
 
-// The newest finished file in the downloads folder written since shortly before the attempt
-// started; unfinished files (.part, .ytdl, .temp, .download) and empty ones do not count.
-std::optional<QFileInfo> findFreshOutput(const QString &downloadsDir, const Instant &startedAt) {
-    const QDir dir(downloadsDir);
-    if (!dir.exists())
-        return std::nullopt;
+bool isInside(const QString &canonicalPath, const QString &folder) {
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    return !canonicalPath.isEmpty() && !canonicalFolder.isEmpty() &&
+           canonicalPath.startsWith(canonicalFolder + u'/');
+}
+
+// A file the engine is still writing or has not yet put together.
+bool isUnfinished(const QString &fileName) {
     static const char16_t *unfinished[] = {u".part", u".ytdl", u".temp", u".download"};
-    const qint64 earliest = startedAt.microsSinceEpoch - 2'000'000;
-    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time)) {
-        const QString lowered = info.filePath().toLower();
-        if (std::any_of(std::begin(unfinished), std::end(unfinished),
-                        [&lowered](const char16_t *end) { return lowered.endsWith(end); }))
+    const QString lowered = fileName.toLower();
+    return lowered.contains(u".part-frag") ||
+           std::any_of(std::begin(unfinished), std::end(unfinished),
+                       [&lowered](const char16_t *end) { return lowered.endsWith(end); });
+}
+
+// One format of a download that was to be merged with another ("Title.f137.mp4"), possibly
+// still unfinished.
+bool isFormatPart(const QString &fileName) {
+    static const QRegularExpression pattern(QStringLiteral(R"(\.f[0-9]+\.[^.]+)"));
+    return pattern.match(fileName).hasMatch();
+}
+
+// The finished file of a successful run: the path it printed when that is a file inside the
+// job's working folder, else the newest finished, non-empty file there.
+std::optional<QFileInfo> finishedFile(const QString &printed, const QString &workDir) {
+    if (!printed.isEmpty()) {
+        const QFileInfo info(printed);
+        const QString canonical = info.canonicalFilePath();
+        if (info.isFile() && isInside(canonical, workDir))
+            return QFileInfo(canonical);
+    }
+    for (const QFileInfo &info :
+         QDir(workDir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time)) {
+        if (isUnfinished(info.fileName()) || isFormatPart(info.fileName()) || info.size() < 1)
             continue;
-        if (info.size() < 1)
-            continue;
-        if (info.lastModified().toMSecsSinceEpoch() * 1000 >= earliest)
-            return info;
+        if (isInside(info.canonicalFilePath(), workDir))
+            return QFileInfo(info.canonicalFilePath());
     }
     return std::nullopt;
 }
 
-// The finished file of a successful run: the path it printed when that is a file, else the
-// newest file in the downloads folder.
-std::optional<QFileInfo> resolveOutputFile(const QString &path, const QString &downloadsDir) {
-    if (!path.isEmpty() && QFileInfo(path).isFile())
-        return QFileInfo(path);
-    const QFileInfoList entries =
-        QDir(downloadsDir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
-    if (entries.isEmpty())
-        return std::nullopt;
-    return entries.first();
+// Removes the separate formats that were never merged; reports whether there were any.
+bool removeFormatParts(const QString &workDir) {
+    bool found = false;
+    for (const QFileInfo &info : QDir(workDir).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (isFormatPart(info.fileName())) {
+            found = true;
+            QFile::remove(info.filePath());
+        }
+    }
+    return found;
 }
+
+// The first name in the folder that is not taken: "Title.mp4", then "Title (2).mp4", ...
+QString freePath(const QString &folder, const QString &fileName) {
+    const QFileInfo name(fileName);
+    const QString stem = name.completeBaseName();
+    const QString suffix = name.suffix().isEmpty() ? QString() : u'.' + name.suffix();
+    QString candidate = folder + u'/' + fileName;
+    for (int number = 2; QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink();
+         ++number)
+        candidate =
+            folder + u'/' + stem + QStringLiteral(" (") + QString::number(number) + u')' + suffix;
+    return candidate;
+}
+
+const QString kMissingFfmpeg = QStringLiteral(
+    "The video and its audio were downloaded separately but could not be merged, because "
+    "ffmpeg is not installed. Install ffmpeg (on Linux: sudo apt install ffmpeg; on macOS: "
+    "brew install ffmpeg) and try again.");
 
 } // namespace
 
@@ -94,6 +134,14 @@ void DownloadRunner::setPaths(const QString &engineFile, const QString &download
     m_downloadsDir = downloadsDir;
 }
 
+QString DownloadRunner::workRoot(const QString &downloadsDir) {
+    return downloadsDir + QStringLiteral("/.parts");
+}
+
+QString DownloadRunner::workDir(const QString &jobId) const {
+    return workRoot(m_downloadsDir) + u'/' + jobId;
+}
+
 std::optional<DownloadRequest> DownloadRunner::requestOf(const QString &jobId) const {
     const auto found = m_requests.constFind(jobId);
     if (found == m_requests.constEnd())
@@ -102,7 +150,8 @@ std::optional<DownloadRequest> DownloadRunner::requestOf(const QString &jobId) c
 }
 
 QStringList DownloadRunner::commandLine(const BrowserChoice &browser, const QString &selector,
-                                        const QString &url, const QString &downloadsDir) {
+                                        const QString &url, const QString &workDir,
+                                        const QString &ffmpegDir) {
     QStringList arguments{QStringLiteral("--newline"),
                           QStringLiteral("--no-playlist"),
                           QStringLiteral("--geo-bypass"),
@@ -125,17 +174,18 @@ QStringList DownloadRunner::commandLine(const BrowserChoice &browser, const QStr
                           QStringLiteral("10"),
                           QStringLiteral("--extractor-retries"),
                           QStringLiteral("10")};
+    if (!ffmpegDir.isEmpty())
+        arguments << QStringLiteral("--ffmpeg-location") << ffmpegDir;
     arguments << cookieArgs(browser);
     arguments << QStringLiteral("--retry-sleep") << QStringLiteral("fragment:exp=1:20")
               << QStringLiteral("--retry-sleep") << QStringLiteral("http:exp=1:20")
               << QStringLiteral("--retry-sleep") << QStringLiteral("extractor:exp=1:20")
               << QStringLiteral("--progress") << QStringLiteral("--merge-output-format")
-              << QStringLiteral("mp4") << QStringLiteral("--paths") << downloadsDir
-              << QStringLiteral("-o") << QStringLiteral("%(title).200B.%(ext)s")
-              << QStringLiteral("--print") << QStringLiteral("after_move:filepath")
-              << QStringLiteral("--print") << QStringLiteral("after_move:%(title)s")
-              << QStringLiteral("--print") << QStringLiteral("after_move:%(thumbnail)s")
-              << QStringLiteral("-f")
+              << QStringLiteral("mp4") << QStringLiteral("--paths") << workDir
+              << QStringLiteral("-o") << QStringLiteral("%(title).200B.%(ext)s");
+    for (const QString &print : AttemptOutput::printTemplates())
+        arguments << QStringLiteral("--print") << print;
+    arguments << QStringLiteral("-f")
               << selector
               // "--" keeps a link that starts with "-" from being read as an option.
               << QStringLiteral("--") << url;
@@ -217,10 +267,16 @@ QCoro::Task<AttemptResult> DownloadRunner::tryVariant(BrowserChoice browser, qsi
 }
 
 QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult result) {
-    const std::optional<QFileInfo> file = resolveOutputFile(result.outputFile, m_downloadsDir);
-    const qint64 size = file ? file->size() : 0;
+    // The file leaves the working folder under a name no other download has.
+    const QString outputFile = freePath(m_downloadsDir, QFileInfo(result.outputFile).fileName());
+    if (!QFile::rename(result.outputFile, outputFile))
+        throw Failure(QStringLiteral("Could not move the finished file into the downloads "
+                                     "folder, path = '") +
+                          result.outputFile + u'\'',
+                      QStringLiteral("FileSystemException"));
+    QDir(workDir(jobId)).removeRecursively();
+    const qint64 size = QFileInfo(outputFile).size();
     const QString title = result.title == AttemptOutput::preparingTitle ? url : result.title;
-    const QString outputFile = file ? file->filePath() : result.outputFile;
     HistoryEntry entry{jobId, title, result.thumbnail, outputFile, size, Instant::now()};
     co_await m_history->add(std::move(entry));
     JobChanges done;
@@ -236,11 +292,14 @@ QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult
 
 QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QString jobId,
                                                       QString selector, QString url) {
-    const Instant startedAt = Instant::now();
-    const QStringList arguments = commandLine(browser, selector, url, m_downloadsDir);
+    const QString dir = workDir(jobId);
+    if (!QDir().mkpath(dir))
+        throw Failure(QStringLiteral("Creation failed, path = '") + dir + u'\'',
+                      QStringLiteral("FileSystemException"));
+    const QStringList arguments = commandLine(browser, selector, url, dir, m_ffmpegDir);
     ProcessHandle process = co_await startProcess(m_engineFile, arguments);
 
-    AttemptOutput output(m_downloadsDir);
+    AttemptOutput output;
     QElapsedTimer sinceOutput;
     sinceOutput.start();
     bool stalled = false;
@@ -292,15 +351,24 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
     const int exitCode = exitCodeOf(child);
     if (exitCode != 0) {
         result.error = output.failureText(exitCode);
+        if (output.reportsMissingFfmpeg()) {
+            removeFormatParts(dir);
+            result.error = kMissingFfmpeg;
+        }
+        co_return result;
+    }
+    const std::optional<QFileInfo> file = finishedFile(output.filePath(), dir);
+    if (!file) {
+        // Never call half a download complete: separate formats mean the merge did not happen.
+        const bool unmerged = removeFormatParts(dir) || output.reportsMissingFfmpeg();
+        result.error = unmerged ? kMissingFfmpeg
+                                : QStringLiteral("The engine finished without leaving a "
+                                                 "downloaded file.");
         co_return result;
     }
     result.succeeded = true;
     result.title = output.title();
     result.thumbnail = output.thumbnail();
-    result.outputFile = output.filePath();
-    if (result.outputFile.isEmpty() || !QFileInfo(result.outputFile).isFile()) {
-        if (const auto fresh = findFreshOutput(m_downloadsDir, startedAt))
-            result.outputFile = fresh->filePath();
-    }
+    result.outputFile = file->filePath();
     co_return result;
 }

@@ -22,7 +22,8 @@ struct DownloadRequest {
     bool audioOnly = false;
 };
 
-// The outcome of one engine run. A failed one has no title, thumbnail or file.
+// The outcome of one engine run. A failed one has no title, thumbnail or file; a succeeded one
+// names its finished file in the job's working folder.
 struct AttemptResult {
     bool succeeded = false;
     QString title;
@@ -51,6 +52,15 @@ public:
 
     // Where the engine program is and where downloads go; set before the first job.
     void setPaths(const QString &engineFile, const QString &downloadsDir);
+    // The folder of the ffmpeg program the engine merges formats with; empty when none is known
+    // (the engine then looks for one itself).
+    void setFfmpegDir(const QString &dir) { m_ffmpegDir = dir; }
+    // The folder, inside the downloads folder, that holds one working folder per job. A job
+    // downloads into its own working folder (so that a retry resumes its partial files and no
+    // job can take another's file), and its finished file is then moved into the downloads
+    // folder under a free name.
+    static QString workRoot(const QString &downloadsDir);
+    QString workDir(const QString &jobId) const;
     void setTimings(const EngineTimings &timings) { m_timings = timings; }
 
     // Runs one job to its end and never throws: every failure ends in the job's "failed"
@@ -63,9 +73,11 @@ public:
     QCoro::Task<AttemptResult> runAttempt(BrowserChoice browser, QString jobId, QString selector,
                                           QString url);
 
-    // The download command line of one attempt, in its fixed order.
+    // The download command line of one attempt, in its fixed order; it downloads into
+    // workDir. Without an ffmpeg folder, "--ffmpeg-location" is left out.
     static QStringList commandLine(const BrowserChoice &browser, const QString &selector,
-                                   const QString &url, const QString &downloadsDir);
+                                   const QString &url, const QString &workDir,
+                                   const QString &ffmpegDir = QString());
 
 signals:
     // A completed job's entry has been saved in the history.
@@ -82,6 +94,7 @@ private:
     HistoryStore *m_history = nullptr;
     QString m_engineFile;
     QString m_downloadsDir;
+    QString m_ffmpegDir;
     EngineTimings m_timings;
     QHash<QString, DownloadRequest> m_requests;
 };

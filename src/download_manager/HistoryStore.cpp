@@ -69,8 +69,21 @@ QCoro::Task<std::optional<HistoryEntry>> HistoryStore::remove(QString jobId) {
     co_return first;
 }
 
-void HistoryStore::deleteDownloadedFile(const HistoryEntry &entry) {
-    const QString &path = entry.outputFile;
-    if (!path.isEmpty() && QFileInfo(path).isFile() && !QFile::remove(path))
+void HistoryStore::deleteDownloadedFile(const HistoryEntry &entry,
+                                        const QString &downloadsDir) const {
+    const QFileInfo file(entry.outputFile);
+    if (entry.outputFile.isEmpty() || !file.isFile())
+        return;
+    const QString path = file.canonicalFilePath();
+    const QString folder = QFileInfo(downloadsDir).canonicalFilePath();
+    if (folder.isEmpty() || !path.startsWith(folder + u'/')) {
+        qCInfo(lcDownloads) << "not deleting a file outside the downloads folder" << path;
+        return;
+    }
+    for (const HistoryEntry &other : m_entries) {
+        if (!other.outputFile.isEmpty() && QFileInfo(other.outputFile).canonicalFilePath() == path)
+            return;
+    }
+    if (!QFile::remove(path))
         qCInfo(lcDownloads) << "could not delete the downloaded file" << path;
 }

@@ -34,8 +34,10 @@ public:
     // Removes every entry of the job and saves; returns the first one removed. The entries are
     // gone from the list even when the save fails.
     QCoro::Task<std::optional<HistoryEntry>> remove(QString jobId);
-    // Deletes the downloaded file of an entry, if there is one; a failure is only logged.
-    static void deleteDownloadedFile(const HistoryEntry &entry);
+    // Deletes the downloaded file of a removed entry, if there is one, but only when it lies
+    // inside the downloads folder and no entry still in the history lists it; a failure is
+    // only logged.
+    void deleteDownloadedFile(const HistoryEntry &entry, const QString &downloadsDir) const;
 
 private:
     QCoro::Task<> save();

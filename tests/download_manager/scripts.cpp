@@ -1,15 +1,16 @@
 // Fake engine bodies for the download tests (bash, run by the fake engine script).
 #include <QByteArray>
 
-// Prints a finished file into the downloads folder given with --paths, then its title.
+// Writes a finished file into the folder given with --paths and prints its path, title and
+// thumbnail as the engine's print lines do.
 extern const QByteArray kSucceed = R"(
 dir=''; prev=''
 for a in "$@"; do [ "$prev" = --paths ] && dir="$a"; prev="$a"; done
 echo "[download]  50.0% of 1.00KiB"
 printf 'x%.0s' {1..2048} > "$dir/clip.mp4"
-echo "$dir/clip.mp4"
-echo "A fine title"
-echo "https://img.example/t.jpg"
+echo "VIDLARK_FILE:$dir/clip.mp4"
+echo "VIDLARK_TITLE:A fine title"
+echo "VIDLARK_THUMBNAIL:https://img.example/t.jpg"
 exit 0)";
 
 // The first call prints a line and falls silent until it is terminated.
@@ -17,13 +18,12 @@ extern const QByteArray kStallOnce =
     R"(if [ "$calls" -eq 1 ]; then trap 'echo killed >> "$here/stall.log"; exit 143' TERM; echo working; sleep 30 & wait; fi
 )";
 
-// Writes a fresh finished file, an unfinished one and an old one, and prints a path that does
-// not exist.
+// Writes a finished file and an unfinished one into the folder given with --paths, and prints a
+// path that does not exist.
 extern const QByteArray kFreshFileOnly = R"(
 dir=''; prev=''
 for a in "$@"; do [ "$prev" = --paths ] && dir="$a"; prev="$a"; done
 head -c 5000000 /dev/zero > "$dir/fresh.mp4"
 head -c 100 /dev/zero > "$dir/unfinished.mp4.part"
-touch -d '2001-01-01' "$dir/old.mp4"
-echo "$dir/missing.mp4"
+echo "VIDLARK_FILE:$dir/missing.mp4"
 exit 0)";

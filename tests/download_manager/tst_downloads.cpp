@@ -51,13 +51,7 @@ struct Setup {
             url = std::make_unique<ScopedEnv>("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/x");
             placeEngine(home.supportDir(), fakeEngineScript(fakeBody));
         }
-        EngineTimings timings = quickTimings();
-        if (fakeBody.isEmpty()) {
-            // The real engine may well be quiet for a moment while it starts.
-            timings.watchdogPeriod = std::chrono::milliseconds(1000);
-            timings.stallLimit = std::chrono::milliseconds(30000);
-        }
-        engine.setTimings(timings);
+        engine.setTimings(quickTimings());
         await(engine.initialize());
     }
 
@@ -133,14 +127,21 @@ private slots:
     }
 
     void batchRunsSideBySideNewestOnTop() {
-        Setup setup(
-            R"(echo start >> "$here/order.log"; sleep 0.5; echo end >> "$here/order.log"; exit 0)");
+        // Each run waits (bounded) until all three have started: only runs side by side get
+        // past the barrier in time, and the log then holds every start before any end.
+        Setup setup(QByteArray(R"sh(echo start >> "$here/order.log"
+for i in $(seq 1 600); do
+  [ "$(grep -c start "$here/order.log")" -ge 3 ] && break
+  sleep 0.05
+done
+echo end >> "$here/order.log")sh") +
+                    kSucceed);
         const QStringList links{"https://a.com/1", "https://a.com/2", "https://a.com/3"};
         await(setup.engine.enqueueDownloads(true, QStringLiteral("x"), links));
         QCOMPARE(setup.engine.jobs().size(), 3);
         QCOMPARE(setup.engine.jobs().first().url, QStringLiteral("https://a.com/3"));
         QCOMPARE(setup.engine.jobs().first().status, QStringLiteral("Starting engine..."));
-        QTRY_VERIFY_WITH_TIMEOUT(setup.engine.history().size() == 3, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(setup.engine.history().size() == 3, 60000);
         const QString order =
             QString::fromUtf8(readFile(setup.home.supportDir() + QStringLiteral("/bin/order.log")));
         QCOMPARE(order, QStringLiteral("start\nstart\nstart\nend\nend\nend\n"));

@@ -197,17 +197,39 @@ private slots:
         QCOMPARE(await(store.remove(QStringLiteral("nobody"))), std::optional<HistoryEntry>());
     }
 
-    void deletingTheDownloadedFileTouchesOnlyFiles() {
+    void deletingTheDownloadedFile_data() {
+        QTest::addColumn<QString>("recorded"); // relative to the temporary folder
+        QTest::addColumn<bool>("listedElsewhere");
+        QTest::addColumn<bool>("deleted");
+        QTest::addRow("file in the downloads folder") << "downloads/clip.mp4" << false << true;
+        QTest::addRow("file another entry lists") << "downloads/clip.mp4" << true << false;
+        QTest::addRow("folder") << "downloads/folder" << false << false;
+        QTest::addRow("sibling folder") << "downloads-x/clip.mp4" << false << false;
+        QTest::addRow("climbing out") << "downloads/../outside.mp4" << false << false;
+        QTest::addRow("nothing recorded") << "" << false << false;
+    }
+    void deletingTheDownloadedFile() {
+        QFETCH(QString, recorded);
+        QFETCH(bool, listedElsewhere);
+        QFETCH(bool, deleted);
         QTemporaryDir dir;
-        const QString file = dir.path() + QStringLiteral("/clip.mp4");
-        const QString folder = dir.path() + QStringLiteral("/folder");
-        writeFile(file, "x");
-        QDir().mkpath(folder);
-        HistoryStore::deleteDownloadedFile(entry(QStringLiteral("1"), file));
-        HistoryStore::deleteDownloadedFile(entry(QStringLiteral("2"), folder));
-        HistoryStore::deleteDownloadedFile(entry(QStringLiteral("3"))); // no file recorded
-        QVERIFY(!QFileInfo::exists(file));
-        QVERIFY(QFileInfo(folder).isDir());
+        const QString downloads = dir.path() + QStringLiteral("/downloads");
+        QDir().mkpath(downloads + QStringLiteral("/folder"));
+        QDir().mkpath(dir.path() + QStringLiteral("/downloads-x"));
+        for (const char *name : {"/downloads/clip.mp4", "/downloads-x/clip.mp4", "/outside.mp4"})
+            writeFile(dir.path() + QString::fromUtf8(name), "x");
+        const QString path = recorded.isEmpty() ? QString() : dir.path() + u'/' + recorded;
+
+        HistoryStore store;
+        store.setFile(dir.path() + QStringLiteral("/history.json"));
+        if (listedElsewhere) // the same file under another spelling
+            await(store.add(
+                entry(QStringLiteral("2"), downloads + QStringLiteral("/folder/../clip.mp4"))));
+        store.deleteDownloadedFile(entry(QStringLiteral("1"), path), downloads);
+        QCOMPARE(!path.isEmpty() && !QFileInfo::exists(path), deleted);
+        QVERIFY(QFileInfo(downloads + QStringLiteral("/folder")).isDir());
+        QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/downloads-x/clip.mp4")));
+        QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/outside.mp4")));
     }
 
     void boardPutsNewJobsOnTopAndReplacesInPlace() {

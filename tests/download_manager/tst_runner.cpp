@@ -66,7 +66,10 @@ class TestRunner : public QObject {
 private slots:
     void downloadCommandLineIsExact() {
         Setup setup(kSucceed);
+        setup.runner.setFfmpegDir(QStringLiteral("/opt/ffmpeg/bin"));
         await(setup.run(QStringLiteral("137+140"), QStringLiteral("-odd.com/v")));
+        const QString workDir =
+            setup.downloadsDir + QStringLiteral("/.parts/") + setup.jobs.jobs().first().id;
         const QStringList call = fakeEngineCalls(setup.engineFile).first();
         const QStringList expected{"--newline",
                                    "--no-playlist",
@@ -90,6 +93,8 @@ private slots:
                                    "10",
                                    "--extractor-retries",
                                    "10",
+                                   "--ffmpeg-location",
+                                   "/opt/ffmpeg/bin",
                                    "--retry-sleep",
                                    "fragment:exp=1:20",
                                    "--retry-sleep",
@@ -100,15 +105,15 @@ private slots:
                                    "--merge-output-format",
                                    "mp4",
                                    "--paths",
-                                   setup.downloadsDir,
+                                   workDir,
                                    "-o",
                                    "%(title).200B.%(ext)s",
                                    "--print",
-                                   "after_move:filepath",
+                                   "after_move:VIDLARK_FILE:%(filepath)s",
                                    "--print",
-                                   "after_move:%(title)s",
+                                   "after_move:VIDLARK_TITLE:%(title)s",
                                    "--print",
-                                   "after_move:%(thumbnail)s",
+                                   "after_move:VIDLARK_THUMBNAIL:%(thumbnail)s",
                                    "-f",
                                    "137+140",
                                    "--",
@@ -118,6 +123,9 @@ private slots:
         QCOMPARE(entry.title, QStringLiteral("A fine title"));
         QCOMPARE(entry.thumbnail, QStringLiteral("https://img.example/t.jpg"));
         QCOMPARE(entry.filesize, 2048);
+        // The finished file has left the job's working folder, which is gone.
+        QCOMPARE(entry.outputFile, setup.downloadsDir + QStringLiteral("/clip.mp4"));
+        QVERIFY(!QFileInfo::exists(workDir));
         QCOMPARE(setup.jobs.jobs().first().thumbnail, QStringLiteral("https://img.example/t.jpg"));
     }
 
@@ -182,13 +190,15 @@ private slots:
 
     void stallIsTerminatedAndRetried() {
         Setup setup(kStallOnce + kSucceed);
+        // A short stall limit for the run that falls silent (for 30 s) only; the run after it
+        // goes back to the usual limit, so that a slow start cannot make it stall too.
         EngineTimings timings = quickTimings();
-        timings.stallLimit =
-            std::chrono::milliseconds(600); // the fake engine falls silent for 30 s
+        timings.stallLimit = std::chrono::milliseconds(600);
         setup.runner.setTimings(timings);
         const AttemptResult stalled =
             await(setup.runner.runAttempt(std::nullopt, QStringLiteral("j"), QStringLiteral("best"),
                                           QStringLiteral("https://a.com/v")));
+        setup.runner.setTimings(quickTimings());
         QVERIFY(!stalled.succeeded);
         QCOMPARE(
             stalled.error,
@@ -205,8 +215,79 @@ private slots:
         await(setup.run(QStringLiteral("best"), QStringLiteral("https://a.com/v")));
         const HistoryEntry entry = setup.history.entries().first();
         QCOMPARE(entry.outputFile, setup.downloadsDir + QStringLiteral("/fresh.mp4"));
+        QVERIFY(!QFileInfo::exists(setup.downloadsDir + QStringLiteral("/unfinished.mp4.part")));
         QCOMPARE(entry.filesize, 5000000);
         QCOMPARE(entry.title, QStringLiteral("https://a.com/v")); // no title was printed
+    }
+
+    void sameFileNameGetsAFreeName() {
+        Setup setup(kSucceed);
+        writeFile(setup.downloadsDir + QStringLiteral("/clip.mp4"), "older download");
+        await(setup.run(QStringLiteral("best"), QStringLiteral("https://a.com/v")));
+        await(setup.run(QStringLiteral("bestaudio/best"), QStringLiteral("https://a.com/v")));
+        const HistoryList history = setup.history.entries();
+        QCOMPARE(history.size(), 2);
+        QCOMPARE(history.at(1).outputFile, setup.downloadsDir + QStringLiteral("/clip (2).mp4"));
+        QCOMPARE(history.at(0).outputFile, setup.downloadsDir + QStringLiteral("/clip (3).mp4"));
+        for (const HistoryEntry &entry : history)
+            QCOMPARE(QFileInfo(entry.outputFile).size(), 2048);
+        QCOMPARE(readFile(setup.downloadsDir + QStringLiteral("/clip.mp4")),
+                 QByteArray("older download"));
+    }
+
+    // A run that exits cleanly without a file of its own in its working folder fails; it never
+    // takes a file from elsewhere.
+    void noFileOfItsOwnFailsTheAttempt_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        const QString noFile =
+            QStringLiteral("The engine finished without leaving a downloaded file.");
+        const QByteArray findDir = R"(dir=''; prev=''
+for a in "$@"; do [ "$prev" = --paths ] && dir="$a"; prev="$a"; done
+)";
+        QTest::addRow("nothing printed") << QByteArray("exit 0") << noFile;
+        QTest::addRow("climbing out")
+            << findDir + R"(echo "VIDLARK_FILE:$dir/../../old.mp4")" << noFile;
+        QTest::addRow("sibling folder")
+            << findDir + R"sh(echo "VIDLARK_FILE:$(dirname "$(dirname "$dir")")-x/old.mp4")sh"
+            << noFile;
+        QTest::addRow("bare path line")
+            << findDir + R"(printf x > "$dir/clip.mp4.part"; echo "$dir/../../old.mp4")" << noFile;
+        QTest::addRow("warning as title, no file")
+            << QByteArray("echo 'WARNING: [generic] Falling back on generic information "
+                          "extractor' >&2; exit 0")
+            << noFile;
+        const QString ffmpeg = QStringLiteral("ffmpeg is not installed");
+        QTest::addRow("formats not merged")
+            << findDir + R"(printf xx > "$dir/clip.f137.mp4"; printf xx > "$dir/clip.f140.m4a"
+echo "WARNING: You have requested merging of multiple formats but ffmpeg is not installed. The formats will not be merged" >&2
+echo "VIDLARK_FILE:$dir/clip.mp4")"
+            << ffmpeg;
+        QTest::addRow("part files left")
+            << findDir + R"(printf xx > "$dir/clip.f137.mp4"; echo "VIDLARK_FILE:$dir/clip.mp4")"
+            << ffmpeg;
+        QTest::addRow("merge refused")
+            << QByteArray("echo 'ERROR: You have requested merging of multiple formats but "
+                          "ffmpeg is not installed. Aborting due to --abort-on-error' >&2; exit 1")
+            << ffmpeg;
+    }
+    void noFileOfItsOwnFailsTheAttempt() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        Setup setup(body);
+        writeFile(setup.downloadsDir + QStringLiteral("/old.mp4"), "another download");
+        QDir().mkpath(setup.dir.path() + QStringLiteral("/downloads-x"));
+        writeFile(setup.dir.path() + QStringLiteral("/downloads-x/old.mp4"), "elsewhere");
+        const AttemptResult result =
+            await(setup.runner.runAttempt(std::nullopt, QStringLiteral("j"), QStringLiteral("best"),
+                                          QStringLiteral("https://a.com/v")));
+        QVERIFY(!result.succeeded);
+        QVERIFY2(result.error.contains(error), qPrintable(result.error));
+        QVERIFY(result.outputFile.isEmpty());
+        // Formats that were never merged are removed.
+        const QStringList left =
+            QDir(setup.downloadsDir + QStringLiteral("/.parts/j")).entryList(QDir::Files);
+        QVERIFY2(left.filter(QStringLiteral(".f1")).isEmpty(), qPrintable(left.join(u',')));
     }
 
     void faultsEndTheJobAtOnce_data() {
@@ -272,20 +353,40 @@ private slots:
         QTest::addRow("merging") << "[Merger] Merging formats into x" << true
                                  << "[Merger] Merging formats into x" << -1.0 << preparing << ""
                                  << "";
-        QTest::addRow("file path")
+        QTest::addRow("file path") << "VIDLARK_FILE:/downloads/.parts/j/clip.mp4" << true
+                                   << QString() << -1.0 << preparing << ""
+                                   << "/downloads/.parts/j/clip.mp4";
+        QTest::addRow("bare path")
             << "/downloads/clip.mp4" << true << QString() << -1.0 << preparing << ""
-            << "/downloads/clip.mp4";
-        QTest::addRow("thumbnail") << "https://img.example/t.jpg" << true << QString() << -1.0
-                                   << preparing << "https://img.example/t.jpg"
+            << "";
+        QTest::addRow("thumbnail") << "VIDLARK_THUMBNAIL:https://img.example/t.jpg" << true
+                                   << QString() << -1.0 << preparing << "https://img.example/t.jpg"
                                    << "";
-        QTest::addRow("title") << "A fine title" << true << QString() << -1.0 << "A fine title"
+        QTest::addRow("no thumbnail")
+            << "VIDLARK_THUMBNAIL:NA" << true << QString() << -1.0 << preparing << ""
+            << "";
+        QTest::addRow("bare address")
+            << "https://img.example/t.jpg" << true << QString() << -1.0 << preparing << ""
+            << "";
+        QTest::addRow("title") << "VIDLARK_TITLE:A fine title" << true << QString() << -1.0
+                               << "A fine title"
                                << ""
                                << "";
+        QTest::addRow("title with a percentage")
+            << "VIDLARK_TITLE:100% Real Title" << true << QString() << -1.0 << "100% Real Title"
+            << ""
+            << "";
+        QTest::addRow("warning")
+            << "WARNING: [generic] Falling back on generic information extractor" << true
+            << QString() << -1.0 << preparing << ""
+            << "";
+        QTest::addRow("bare line") << "A fine title" << true << QString() << -1.0 << preparing << ""
+                                   << "";
         QTest::addRow("other engine line")
             << "[info] something" << true << QString() << -1.0 << preparing << ""
             << "";
         QTest::addRow("too short for a title")
-            << "ab" << true << QString() << -1.0 << preparing << ""
+            << "VIDLARK_TITLE:ab" << true << QString() << -1.0 << preparing << ""
             << "";
         QTest::addRow("blank") << QStringLiteral(" \x1b[0m ") << false << QString() << -1.0
                                << preparing << ""
@@ -299,7 +400,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, thumbnail);
         QFETCH(QString, file);
-        AttemptOutput output(QStringLiteral("/downloads"));
+        AttemptOutput output;
         const AttemptOutput::Reading reading = output.read(line);
         QCOMPARE(reading.isOutput, isOutput);
         QCOMPARE(reading.status.value_or(QString()), status);
@@ -312,7 +413,10 @@ private slots:
     }
 
     void progressLinesReachTheJob() {
-        Setup setup(R"(echo '[download]  45.3% of 1.00KiB'; echo '  '; exit 0)");
+        Setup setup(R"(dir=''; prev=''
+for a in "$@"; do [ "$prev" = --paths ] && dir="$a"; prev="$a"; done
+echo '[download]  45.3% of 1.00KiB'; echo '  '
+printf x > "$dir/v.mp4"; echo "VIDLARK_FILE:$dir/v.mp4")");
         JobWatch watch;
         watch.attach(setup.jobs);
         await(setup.run(QStringLiteral("best"), QStringLiteral("https://a.com/v")));
