@@ -5,12 +5,14 @@
 #include "download_page/DownloadForm.h"
 #include "download_page/HistoryScreen.h"
 #include "download_page/QueueScreen.h"
+#include "site_login/SiteLogin.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
 class DownloadEngine;
+class SiteProfile;
 class StatusLine;
 
 // The home page: owns the engine, the start-up flow and the status line, and hands each screen
@@ -28,6 +30,8 @@ class HomePage : public QObject {
     Q_PROPERTY(HistoryScreen *history READ history CONSTANT)
     Q_PROPERTY(SettingsSheets *settings READ settings CONSTANT)
     Q_PROPERTY(AboutActions *about READ about CONSTANT)
+    // The open Site Login sheet's state; null while the sheet is closed.
+    Q_PROPERTY(SiteLogin *siteLogin READ siteLogin NOTIFY siteLoginChanged)
 public:
     // The page in the content area, chosen in the side menu.
     enum class Page { Download, History, About };
@@ -49,6 +53,7 @@ public:
     HistoryScreen *history() const { return m_history; }
     SettingsSheets *settings() const { return m_settings; }
     AboutActions *about() const { return m_about; }
+    SiteLogin *siteLogin() const { return m_siteLogin; }
     DownloadEngine *engine() const { return m_engine; }
 
     // Flows; each reads top to bottom and stops without touching state once the page is gone.
@@ -57,6 +62,8 @@ public:
 
     // Entry points for the views (fire and forget).
     Q_INVOKABLE void startUpdateEngine();
+    // Opens the Site Login sheet on the first link of the link box, or on the search start page
+    // when it holds none.
     Q_INVOKABLE void openSiteLogin();
 
 signals:
@@ -65,6 +72,7 @@ signals:
     void busyChanged();
     void updateEngineEnabledChanged();
     void statusTextChanged();
+    void siteLoginChanged();
 
 private:
     QCoro::Task<> prepareEngine();
@@ -81,6 +89,8 @@ private:
     HistoryScreen *m_history;
     SettingsSheets *m_settings;
     AboutActions *m_about;
+    SiteProfile *m_siteProfile;
+    SiteLogin *m_siteLogin = nullptr;
     QList<QMetaObject::Connection> m_subscriptions;
     Page m_currentPage = Page::Download;
     bool m_engineReady = false;

@@ -81,4 +81,14 @@ Item {
         id: folderSheet
         settings: homeState.settings
     }
+
+    // A new sheet, with its own web view, for every opening of Site Login.
+    Loader {
+        objectName: "siteLoginLoader"
+        active: homeState.siteLogin !== null
+        sourceComponent: SiteLoginSheet {
+            login: homeState.siteLogin
+            Component.onCompleted: open()
+        }
+    }
 }

@@ -14,7 +14,7 @@ Text {
         "play": "\u25B6", "delete": "\u2715", "refresh": "\u21BB", "movie": "\u25A3",
         "image": "\u25A8", "send": "\u27A4", "privacy": "\u2691", "chevron": "\u203A",
         "block": "\u2298", "wave": "\u223F", "collection": "\u25A6", "restore": "\u21B6",
-        "folderOpen": "\u25B1"
+        "folderOpen": "\u25B1", "forward": "\u2192"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : ""
