@@ -11,6 +11,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
@@ -18,6 +19,27 @@
 Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 
 namespace {
+
+// The object of that name: items through the visual tree (views that a Repeater builds are not
+// QObject children of the window), everything else through its owner's children.
+QObject *findNamed(QQuickWindow *window, const QString &name) {
+    QList<QObject *> pending{window->contentItem()};
+    QSet<QObject *> seen;
+    while (!pending.isEmpty()) {
+        QObject *next = pending.takeFirst();
+        if (seen.contains(next))
+            continue;
+        seen.insert(next);
+        if (next->objectName() == name)
+            return next;
+        pending << next->children();
+        if (auto *visual = qobject_cast<QQuickItem *>(next)) {
+            for (QQuickItem *child : visual->childItems())
+                pending << child;
+        }
+    }
+    return nullptr;
+}
 
 void settle(int ms = 400) {
     QEventLoop loop;
@@ -124,7 +146,7 @@ int main(int argc, char *argv[]) {
     if (!window)
         return 1;
     settle(800);
-    QQuickItem *homeView = window->findChild<QQuickItem *>(QStringLiteral("homeView"));
+    auto *homeView = qobject_cast<QQuickItem *>(findNamed(window, QStringLiteral("homeView")));
     if (!homeView)
         return 2;
     auto *page = homeView->property("page").value<HomePage *>();
@@ -169,7 +191,7 @@ int main(int argc, char *argv[]) {
     page->setCurrentPage(HomePage::Page::Download);
 
     auto openPopup = [&](const char *name, const QString &shot) {
-        QObject *popup = window->findChild<QObject *>(QString::fromLatin1(name));
+        QObject *popup = findNamed(window, QString::fromLatin1(name));
         if (!popup)
             return;
         QMetaObject::invokeMethod(popup, "open");

@@ -3,6 +3,7 @@
 #include "base/Settings.h"
 #include "app/StatusLine.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QUrlQuery>
@@ -10,6 +11,10 @@
 AboutActions::AboutActions(StatusLine *status, QObject *parent)
     : QObject(parent)
     , m_status(status) {}
+
+QString AboutActions::version() const {
+    return QCoreApplication::applicationVersion();
+}
 
 QString AboutActions::developerName() const {
     return Settings::developerName();

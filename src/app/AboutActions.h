@@ -11,10 +11,12 @@ class AboutActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by HomePage")
+    Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString developerName READ developerName CONSTANT)
 public:
     explicit AboutActions(StatusLine *status, QObject *parent = nullptr);
 
+    QString version() const;
     QString developerName() const;
     // The messenger share link to the developer, with its query in a fixed order.
     QString contactUrl() const;

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -39,7 +40,7 @@ Card {
         Layout.fillWidth: true
     }
     InfoRow { icon: "info"; label: "App Name"; value: "Vidlark"; Layout.fillWidth: true }
-    InfoRow { icon: "update"; label: "App Version"; value: "1.0"; Layout.fillWidth: true }
+    InfoRow { icon: "update"; label: "App Version"; value: about.about.version; Layout.fillWidth: true }
     InfoRow { icon: "send"; label: "App Developer"; value: about.about.developerName; Layout.fillWidth: true }
     SectionTitle { text: "App Description"; Layout.fillWidth: true }
     Label {

@@ -12,7 +12,7 @@
 void setUpApplication() {
     QGuiApplication::setApplicationName(QStringLiteral("Vidlark"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vidlark"));
-    QGuiApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(VIDLARK_VERSION));
     // Lets the desktop match the window to its installed entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("app.vidlark.Vidlark"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Vidlark/assets/ic_launcher.png")));

@@ -1,12 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vidlark
 
-// A modal sheet that rises from the bottom edge, sized to its content.
+// A modal sheet that rises from the bottom edge, sized to its content; its children are laid
+// out in one column.
 Popup {
     id: sheet
-    default property alias content: body.data
     parent: Overlay.overlay
     modal: true
     focus: true
@@ -37,7 +38,6 @@ Popup {
         NumberAnimation { property: "y"; to: sheet.parent ? sheet.parent.height : 0; duration: 180; easing.type: Easing.InCubic }
     }
     contentItem: ColumnLayout {
-        id: body
         spacing: 14
     }
 }

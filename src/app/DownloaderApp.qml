@@ -1,4 +1,4 @@
-import QtQuick
+pragma ComponentBehavior: Bound
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Vidlark

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -27,7 +28,7 @@ BottomSheet {
         onClicked: { sheet.close(); sheet.settings.chooseFolder() }
     }
     Button {
-        text: "Use Downloads/Vidlark"
+        text: "Use " + sheet.settings.folderLabel
         font.capitalization: Font.MixedCase
         Accessible.name: text
         flat: true

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -35,34 +36,39 @@ Item {
                 onMenuRequested: drawer.open()
             }
 
-            Loader {
-                objectName: "pageLoader"
-                Layout.fillWidth: true
-                Layout.leftMargin: 20
-                Layout.rightMargin: 20
-                sourceComponent: homeState.currentPage === HomePage.History ? historyPage
-                                 : homeState.currentPage === HomePage.About ? aboutPage
-                                 : downloadPage
+            // The current page, built anew whenever it is chosen, so that no page keeps data of
+            // its own. (A Loader cannot build the bound components of this file in Qt 6.4.)
+            Repeater {
+                model: homeState.currentPage === HomePage.Download ? 1 : 0
+                DownloadPage {
+                    page: homeState
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 20
+                    Layout.rightMargin: 20
+                    onBridgeSettingsRequested: bridgeSheet.open()
+                }
+            }
+            Repeater {
+                model: homeState.currentPage === HomePage.History ? 1 : 0
+                HistoryPanel {
+                    history: homeState.history
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 20
+                    Layout.rightMargin: 20
+                }
+            }
+            Repeater {
+                model: homeState.currentPage === HomePage.About ? 1 : 0
+                AboutPage {
+                    about: homeState.about
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 20
+                    Layout.rightMargin: 20
+                }
             }
 
             Item { Layout.preferredHeight: 16 }
         }
-    }
-
-    Component {
-        id: downloadPage
-        DownloadPage {
-            page: homeState
-            onBridgeSettingsRequested: bridgeSheet.open()
-        }
-    }
-    Component {
-        id: historyPage
-        HistoryPanel { history: homeState.history }
-    }
-    Component {
-        id: aboutPage
-        AboutPage { about: homeState.about }
     }
 
     MenuDrawer {
@@ -82,13 +88,17 @@ Item {
         settings: homeState.settings
     }
 
-    // A new sheet, with its own web view, for every opening of Site Login.
-    Loader {
-        objectName: "siteLoginLoader"
-        active: homeState.siteLogin !== null
-        sourceComponent: SiteLoginSheet {
-            login: homeState.siteLogin
-            Component.onCompleted: open()
+    // A new sheet, with its own web view, for every opening of Site Login. (The sheet is a
+    // popup, and a Repeater builds only items: each sheet has an item of its own to live in.)
+    Repeater {
+        model: homeState.siteLogin ? [homeState.siteLogin] : []
+        Item {
+            id: siteLoginHolder
+            required property SiteLogin modelData
+            SiteLoginSheet {
+                login: siteLoginHolder.modelData
+                Component.onCompleted: open()
+            }
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vidlark
 
@@ -14,11 +15,12 @@ Item {
         errorText: Startup.phase === Startup.Failed ? Startup.errorText : ""
     }
 
-    Loader {
-        id: home
-        objectName: "homeLoader"
-        anchors.fill: parent
-        active: gate.completed
-        sourceComponent: HomeView {}
+    // The home page, built once the services have started. (A Loader cannot build the bound
+    // components of this file in Qt 6.4.)
+    Repeater {
+        model: gate.completed ? 1 : 0
+        HomeView {
+            anchors.fill: parent
+        }
     }
 }

@@ -5,22 +5,14 @@
 #include "base/Settings.h"
 #include "download_manager/HistoryWriter.h"
 #include "engine/BrowserSessions.h"
+#include "engine/EngineInstaller.h"
 #include "engine/ProcessRunner.h"
 
-#include <QCoroNetworkReply>
-#include <QCoroSignal>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QStandardPaths>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -38,33 +30,14 @@ void makeDirectory(const QString &path) {
                       QStringLiteral("FileSystemException"));
 }
 
-QString verificationFailure(const QString &reason) {
-    return QStringLiteral("The engine download could not be verified (") + reason + u')';
-}
-
-// Finds the digest for one file name in a SHA2-256SUMS list ("<hex>  <name>" per line).
-QByteArray expectedDigest(const QByteArray &list, const QString &assetName) {
-    const QByteArray name = assetName.toUtf8();
-    for (const QByteArray &rawLine : list.split('\n')) {
-        const QByteArray line = rawLine.trimmed();
-        const qsizetype space = line.indexOf(' ');
-        if (space <= 0)
-            continue;
-        QByteArray file = line.mid(space).trimmed();
-        if (file.startsWith('*'))
-            file.remove(0, 1);
-        if (file == name)
-            return line.left(space).toLower();
-    }
-    return {};
-}
-
 } // namespace
 
 DownloadEngine::DownloadEngine(QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+    , m_installer(new EngineInstaller(this))
     , m_historyWriter(new HistoryWriter(this)) {
+    connect(m_installer, &EngineInstaller::message, this, &DownloadEngine::postMessage);
+    connect(m_installer, &EngineInstaller::finished, this, &DownloadEngine::fetchFinished);
     qRegisterMetaType<JobList>();
     qRegisterMetaType<HistoryList>();
 }
@@ -212,101 +185,9 @@ QCoro::Task<> DownloadEngine::openFile(QString path) {
     co_await runToCompletion(opener, arguments);
 }
 
-QCoro::Task<QByteArray> DownloadEngine::httpGet(QString url, int *status) {
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = m_network->get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
-    co_await qCoro(reply).waitForFinished();
-    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!code.isValid()) {
-        throw Failure(reply->errorString() + QStringLiteral(", uri=") + url,
-                      QStringLiteral("ClientException"));
-    }
-    *status = code.toInt();
-    if (*status == 200 && reply->error() != QNetworkReply::NoError) {
-        // A body cut short after a good status.
-        throw Failure(reply->errorString() + QStringLiteral(", uri=") + url,
-                      QStringLiteral("ClientException"));
-    }
-    co_return reply->readAll();
-}
-
 QCoro::Task<> DownloadEngine::fetchEngine() {
     OperationScope scope(this);
-    if (m_fetching) {
-        // Share the outcome of the run under way instead of writing the same files twice.
-        co_await qCoro(this, &DownloadEngine::fetchFinished);
-        if (m_lastFetchError)
-            std::rethrow_exception(m_lastFetchError);
-        co_return;
-    }
-    m_fetching = true;
-    std::exception_ptr error;
-    try {
-        co_await downloadEngineProgram();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    m_fetching = false;
-    m_lastFetchError = error;
-    emit fetchFinished();
-    if (error)
-        std::rethrow_exception(error);
-}
-
-QCoro::Task<> DownloadEngine::downloadEngineProgram() {
-    const QString target = engineFile();
-    const QString temporary = target + QStringLiteral(".download");
-    postMessage(QStringLiteral("Updating engine..."));
-
-    int status = 0;
-    const QByteArray body = co_await httpGet(Settings::engineReleaseUrl(), &status);
-    if (status != 200)
-        throw Failure(QStringLiteral("Engine update failed (") + QString::number(status) + u')');
-
-    int listStatus = 0;
-    QByteArray list;
-    try {
-        list = co_await httpGet(Settings::engineChecksumsUrl(), &listStatus);
-    } catch (const Failure &failure) {
-        throw Failure(verificationFailure(failure.message()));
-    }
-    if (listStatus != 200)
-        throw Failure(verificationFailure(QStringLiteral("checksum list unavailable, status ") +
-                                          QString::number(listStatus)));
-    const QByteArray expected = expectedDigest(list, Settings::engineAssetName());
-    if (expected.isEmpty())
-        throw Failure(verificationFailure(QStringLiteral("no checksum listed for ") +
-                                          Settings::engineAssetName()));
-    if (QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() != expected)
-        throw Failure(verificationFailure(QStringLiteral("checksum mismatch")));
-
-    {
-        QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(body) != body.size() || !file.flush() || ::fsync(file.handle()) != 0)
-            throw Failure(file.errorString() + QStringLiteral(", path = '") + temporary + u'\'',
-                          QStringLiteral("FileSystemException"));
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                            QFileDevice::ExeOther);
-    }
-    // Renaming over the old program replaces it in one step: a run started at any moment finds
-    // either the old or the new program, whole.
-    if (std::rename(QFile::encodeName(temporary).constData(),
-                    QFile::encodeName(target).constData()) != 0)
-        throw Failure(QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(", path = '") +
-                          target + u'\'',
-                      QStringLiteral("FileSystemException"));
-    try {
-        const QStringList chmodArguments{QStringLiteral("+x"), target};
-        co_await runToCompletion(QStringLiteral("chmod"), chmodArguments);
-    } catch (...) {
-        // The program was made executable above already; chmod's outcome is not looked at.
-    }
-    postMessage(QStringLiteral("Engine updated"));
+    co_await m_installer->install(engineFile());
 }
 
 QCoro::Task<MediaInfo> DownloadEngine::analyze(QString link) {

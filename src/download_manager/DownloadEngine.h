@@ -5,7 +5,6 @@
 
 #include <QCoroTask>
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 
@@ -13,6 +12,7 @@
 #include <exception>
 #include <optional>
 
+class EngineInstaller;
 class HistoryWriter;
 class QFileInfo;
 
@@ -112,14 +112,13 @@ signals:
     // The three streams have ended (dispose).
     void streamsClosed();
 
+    // An engine installation or update has ended, with or without success.
     void fetchFinished();
 
 private:
-    QCoro::Task<> downloadEngineProgram();
     QCoro::Task<> backgroundFetch();
     QCoro::Task<AttemptResult> runAttemptSequence(QString jobId, QString url, QString selector,
                                                   bool audioOnly);
-    QCoro::Task<QByteArray> httpGet(QString url, int *status);
     void beginOperation() { ++m_activeOperations; }
     void endOperation();
     class OperationScope;
@@ -134,10 +133,8 @@ private:
     std::optional<QString> m_historyFile;
     std::optional<QString> m_engineFile;
     EngineTimings m_timings;
-    QNetworkAccessManager *m_network = nullptr;
+    EngineInstaller *m_installer = nullptr;
     HistoryWriter *m_historyWriter = nullptr;
-    bool m_fetching = false;
-    std::exception_ptr m_lastFetchError;
     int m_activeOperations = 0;
     bool m_releaseWhenIdle = false;
 };

@@ -13,7 +13,9 @@ class DownloadEngine;
 class StatusLine;
 
 // The New Download card and the media card: the link box, the analysis of the first link with
-// its quality choices, and queueing the links for download.
+// its quality choices, and queueing the links for download. The form and the analysed media stay
+// in one class because queueing reads both (the chosen quality, the analysed page's address);
+// most public methods are the readers the views bind to.
 class DownloadForm : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -60,10 +62,6 @@ public:
     void setEngineReady(bool ready);
     // The remote switch's value, and whether it has answered (or is known to be absent).
     void setDownloadControls(bool familyDownloadsEnabled, bool loaded);
-    bool familyDownloadsEnabled() const { return m_familyDownloadsEnabled; }
-    bool controlsLoaded() const { return m_controlsLoaded; }
-    // True when the remote switch lets these links through.
-    bool downloadsAllowed(const QStringList &links) const;
 
     // Shows an analysis result as if it had just arrived (previews and tooling).
     void showMedia(const MediaInfo &info);
@@ -96,6 +94,8 @@ private:
     template <typename Change> void changeFlags(Change change);
     void setAnalysing(bool on);
     void setQueueing(bool on);
+    // True when the remote switch lets these links through.
+    bool downloadsAllowed(const QStringList &links) const;
     QCoro::Task<> analyseLinks(QStringList links);
     QCoro::Task<> queueLinks();
     void selectQuality(std::optional<QualityOption> option);

@@ -1,6 +1,7 @@
 #include "app/HomePage.h"
 
 #include "Fixtures.h"
+#include "app/StatusLine.h"
 #include "download_manager/DownloadEngine.h"
 
 #include <QDir>
@@ -150,6 +151,26 @@ private slots:
                                      "Exception: The bridge URL could not be stored"}));
         QVERIFY(!page.busy());
         QVERIFY(page.engineReady());
+    }
+
+    void contactLinkCarriesTheContactAndTheName_data() {
+        QTest::addColumn<QByteArray>("contact");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("plain") << QByteArray("https://t.me/vidlark")
+                               << "https://share.example/share/url"
+                                  "?url=https%3A%2F%2Ft.me%2Fvidlark&text=Vidlark";
+        QTest::addRow("query characters are escaped")
+            << QByteArray("https://t.me/v?start=a&b=c#x")
+            << "https://share.example/share/url"
+               "?url=https%3A%2F%2Ft.me%2Fv%3Fstart%3Da%26b%3Dc%23x&text=Vidlark";
+    }
+    void contactLinkCarriesTheContactAndTheName() {
+        QFETCH(QByteArray, contact);
+        QFETCH(QString, expected);
+        ScopedEnv host("VIDLARK_SHARE_HOST", "share.example");
+        ScopedEnv url("VIDLARK_DEVELOPER_CONTACT_URL", contact);
+        StatusLine status(QString{});
+        QCOMPARE(AboutActions(&status).contactUrl(), expected);
     }
 
     void pageGoneDuringStartupTouchesNothing() {

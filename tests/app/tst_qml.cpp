@@ -8,6 +8,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -39,8 +40,27 @@ private:
     QQuickWindow *window = nullptr;
     HomePage *page = nullptr;
 
+    // The object of that name: items through the visual tree (views that a Repeater builds are
+    // not QObject children of the window), everything else through its owner's children.
     template <typename T = QQuickItem> T *item(const char *name) {
-        return window->findChild<T *>(QString::fromLatin1(name));
+        QList<QObject *> pending{window->contentItem()};
+        QSet<QObject *> seen;
+        while (!pending.isEmpty()) {
+            QObject *next = pending.takeFirst();
+            if (seen.contains(next))
+                continue;
+            seen.insert(next);
+            if (next->objectName() == QLatin1String(name)) {
+                if (T *found = qobject_cast<T *>(next))
+                    return found;
+            }
+            pending << next->children();
+            if (auto *visual = qobject_cast<QQuickItem *>(next)) {
+                for (QQuickItem *child : visual->childItems())
+                    pending << child;
+            }
+        }
+        return nullptr;
     }
     // Visible items of that name, walking the visual tree (delegates included).
     QList<QQuickItem *> visibleNamed(const char *name) {

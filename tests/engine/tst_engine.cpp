@@ -48,6 +48,44 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Failure, engine.engineFile());
     }
 
+    void firstStartWaitsForTheInstall() {
+        TempHome home;
+        ReleaseServer release;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
+        IdleEngine engine;
+        StreamLog log;
+        log.attach(engine);
+        await(engine.initialize());
+        QCOMPARE(log.events, (QStringList{"message:Updating engine...", "message:Engine updated",
+                                          "message:Local engine ready", "jobs:0", "history:0"}));
+        QVERIFY(QFileInfo(engine.engineFile()).isExecutable());
+    }
+
+    void firstStartFailsWithTheInstallFailure() {
+        TempHome home;
+        ReleaseServer release;
+        release.mode = ReleaseServer::Mode::NotFound;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
+        IdleEngine engine;
+        QCOMPARE(failureOf(engine.initialize()),
+                 QStringLiteral("Exception: Engine update failed (404)"));
+        QVERIFY(!QFileInfo::exists(engine.engineFile()));
+    }
+
+    void updateDuringTheBackgroundUpdateSharesIt() {
+        TempHome home;
+        ReleaseServer release;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        IdleEngine engine;
+        QSignalSpy finished(&engine, &DownloadEngine::fetchFinished);
+        await(engine.initialize());  // starts a background update
+        await(engine.fetchEngine()); // waits for it and shares its outcome
+        QCOMPARE(release.assetRequests(), 1);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(readFile(engine.engineFile()), release.asset);
+    }
+
     void startWithProgramAndHistoryPublishesInOrder() {
         TempHome home;
         ReleaseServer release;

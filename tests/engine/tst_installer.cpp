@@ -1,35 +1,49 @@
-#include "download_manager/DownloadEngine.h"
+#include "engine/EngineInstaller.h"
 
 #include "Fixtures.h"
-#include "IdleEngine.h"
 #include "engine/ProcessRunner.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 Q_DECLARE_METATYPE(ReleaseServer::Mode)
 #include <QTest>
 
+namespace {
+
+// A release server and a folder to install into, with the settings pointing at the server.
+struct Setup {
+    QTemporaryDir dir;
+    ReleaseServer release;
+    ScopedEnv url{"VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8()};
+    EngineInstaller installer;
+    const QString target = dir.path() + QStringLiteral("/yt-dlp");
+    const QString temporary = target + QStringLiteral(".download");
+};
+
+QStringList texts(const QSignalSpy &spy) {
+    QStringList list;
+    for (const auto &arguments : spy)
+        list << arguments.at(0).toString();
+    return list;
+}
+
+} // namespace
+
 class TestInstaller : public QObject {
     Q_OBJECT
 private slots:
-    void firstStartInstallsAVerifiedRealEngine() {
-        TempHome home;
-        ReleaseServer release;
-        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
-        IdleEngine engine;
-        QSignalSpy messages(&engine, &DownloadEngine::message);
-        await(engine.initialize());
-        QStringList texts;
-        for (const auto &args : messages)
-            texts << args.at(0).toString();
-        QCOMPARE(texts,
-                 (QStringList{"Updating engine...", "Engine updated", "Local engine ready"}));
-        const QFileInfo program(engine.engineFile());
-        QVERIFY(program.isExecutable());
-        QVERIFY(!QFileInfo::exists(engine.engineFile() + QStringLiteral(".download")));
+    void installsAVerifiedRealEngine() {
+        Setup setup;
+        QSignalSpy messages(&setup.installer, &EngineInstaller::message);
+        await(setup.installer.install(setup.target));
+        QCOMPARE(texts(messages), (QStringList{"Updating engine...", "Engine updated"}));
+        QVERIFY(QFileInfo(setup.target).isExecutable());
+        QVERIFY(!QFileInfo::exists(setup.temporary));
         const ProcessOutcome version =
-            await(runToCompletion(engine.engineFile(), {QStringLiteral("--version")}));
+            await(runToCompletion(setup.target, {QStringLiteral("--version")}));
         QCOMPARE(version.exitCode, 0);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}"))
                      .match(version.stdoutText)
@@ -57,68 +71,67 @@ private slots:
     void failuresLeaveTheOldProgramWhole() {
         QFETCH(ReleaseServer::Mode, mode);
         QFETCH(QString, message);
-        TempHome home;
-        ReleaseServer release;
-        release.mode = mode;
-        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
+        Setup setup;
+        setup.release.mode = mode;
+        QSignalSpy messages(&setup.installer, &EngineInstaller::message);
 
-        // First start: nothing to fall back on, start-up fails with the reason.
-        {
-            IdleEngine engine;
-            const QString error = failureOf(engine.initialize());
-            QVERIFY2(error.contains(message), qPrintable(error));
-            QVERIFY(!QFileInfo::exists(engine.engineFile()));
-            QVERIFY(!QFileInfo::exists(engine.engineFile() + QStringLiteral(".download")));
-        }
-        // Later: the program in place stays byte for byte.
-        const QByteArray old = "#!/bin/sh\necho old engine\n";
-        placeEngine(home.supportDir(), old);
-        IdleEngine engine;
-        await(engine.initialize());
-        const QString error = failureOf(engine.fetchEngine());
+        // Nothing in place yet: nothing is left behind.
+        QString error = failureOf(setup.installer.install(setup.target));
         QVERIFY2(error.contains(message), qPrintable(error));
-        QCOMPARE(readFile(engine.engineFile()), old);
-        QVERIFY(!QFileInfo::exists(engine.engineFile() + QStringLiteral(".download")));
+        QVERIFY(!QFileInfo::exists(setup.target));
+        QVERIFY(!QFileInfo::exists(setup.temporary));
+        QCOMPARE(texts(messages), QStringList{"Updating engine..."});
+
+        // A program in place stays byte for byte.
+        const QByteArray old = "#!/bin/sh\necho old engine\n";
+        writeScript(setup.target, old);
+        error = failureOf(setup.installer.install(setup.target));
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QCOMPARE(readFile(setup.target), old);
+        QVERIFY(!QFileInfo::exists(setup.temporary));
     }
 
     void noNetworkFailsWithTheClientError() {
-        TempHome home;
+        QTemporaryDir dir;
         ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
-        IdleEngine engine;
-        const QString error = failureOf(engine.initialize());
+        EngineInstaller installer;
+        const QString error = failureOf(installer.install(dir.path() + QStringLiteral("/yt-dlp")));
         QVERIFY2(error.startsWith(QStringLiteral("ClientException: ")), qPrintable(error));
     }
 
     void leftoverTemporaryFileIsOverwrittenAndUpdatesRepeat() {
-        TempHome home;
-        ReleaseServer release;
-        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
-        placeEngine(home.supportDir(), "#!/bin/sh\n");
-        writeFile(home.supportDir() + QStringLiteral("/bin/yt-dlp.download"),
-                  QByteArray(100000, 'x'));
-        IdleEngine engine;
-        QSignalSpy background(&engine, &DownloadEngine::fetchFinished);
-        await(engine.initialize());
-        QVERIFY(background.wait(20000));
-        QCOMPARE(readFile(engine.engineFile()), release.asset);
-        QSignalSpy messages(&engine, &DownloadEngine::message);
-        await(engine.fetchEngine());
-        await(engine.fetchEngine());
-        QCOMPARE(readFile(engine.engineFile()), release.asset);
-        QCOMPARE(messages.count(), 4);
-        QCOMPARE(messages.last().at(0).toString(), QStringLiteral("Engine updated"));
+        Setup setup;
+        writeScript(setup.target, "#!/bin/sh\n");
+        writeFile(setup.temporary, QByteArray(100000, 'x'));
+        QSignalSpy messages(&setup.installer, &EngineInstaller::message);
+        await(setup.installer.install(setup.target));
+        QCOMPARE(readFile(setup.target), setup.release.asset);
+        await(setup.installer.install(setup.target));
+        QCOMPARE(readFile(setup.target), setup.release.asset);
+        QVERIFY(!QFileInfo::exists(setup.temporary));
+        QCOMPARE(texts(messages), (QStringList{"Updating engine...", "Engine updated",
+                                               "Updating engine...", "Engine updated"}));
+        QCOMPARE(setup.release.assetRequests(), 2);
     }
 
-    void overlappingUpdatesShareOneDownload() {
-        TempHome home;
-        ReleaseServer release;
-        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
-        placeEngine(home.supportDir(), "#!/bin/sh\n");
-        IdleEngine engine;
-        await(engine.initialize());  // starts a background update
-        await(engine.fetchEngine()); // waits for it and shares its outcome
-        QCOMPARE(release.assetRequests(), 1);
-        QCOMPARE(readFile(engine.engineFile()), release.asset);
+    void overlappingInstallsShareOneDownload_data() {
+        QTest::addColumn<ReleaseServer::Mode>("mode");
+        QTest::addRow("success") << ReleaseServer::Mode::Normal;
+        QTest::addRow("failure") << ReleaseServer::Mode::WrongChecksum;
+    }
+    void overlappingInstallsShareOneDownload() {
+        QFETCH(ReleaseServer::Mode, mode);
+        Setup setup;
+        setup.release.mode = mode;
+        QSignalSpy finished(&setup.installer, &EngineInstaller::finished);
+        QCoro::Task<> first = setup.installer.install(setup.target);
+        QCoro::Task<> second = setup.installer.install(setup.target); // waits for the first
+        const QString firstError = failureOf(std::move(first));
+        const QString secondError = failureOf(std::move(second));
+        QCOMPARE(secondError, firstError);
+        QCOMPARE(firstError.isEmpty(), mode == ReleaseServer::Mode::Normal);
+        QCOMPARE(setup.release.assetRequests(), 1);
+        QCOMPARE(finished.size(), 1);
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
@@ -146,8 +147,27 @@ private:
     QQuickWindow *window = nullptr;
     HomePage *homePage = nullptr;
 
+    // The object of that name: items through the visual tree (views that a Repeater builds are
+    // not QObject children of the window), everything else through its owner's children.
     template <typename T = QQuickItem> T *item(const char *name) {
-        return window->findChild<T *>(QString::fromLatin1(name));
+        QList<QObject *> pending{window->contentItem()};
+        QSet<QObject *> seen;
+        while (!pending.isEmpty()) {
+            QObject *next = pending.takeFirst();
+            if (seen.contains(next))
+                continue;
+            seen.insert(next);
+            if (next->objectName() == QLatin1String(name)) {
+                if (T *found = qobject_cast<T *>(next))
+                    return found;
+            }
+            pending << next->children();
+            if (auto *visual = qobject_cast<QQuickItem *>(next)) {
+                for (QQuickItem *child : visual->childItems())
+                    pending << child;
+            }
+        }
+        return nullptr;
     }
     QString at(const char *path) const { return server.url(QString::fromLatin1(path)); }
     QString siteAt(const char *host, const char *path) const {
@@ -206,6 +226,7 @@ private slots:
                                               QStringLiteral(" and ") + at("/second"));
         SiteLogin *login = openSheet();
         QVERIFY(login);
+        QTRY_VERIFY(item<QObject>("siteLoginSheet")->property("opened").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(finishedAt(login, at("/first")), 20000);
         QCOMPARE(item("siteAddressField")->property("text").toString(), at("/first"));
         QCOMPARE(item("siteNotice")->property("text").toString(), kLoaded);
