@@ -87,8 +87,8 @@ int main(int argc, char **argv) {
                     app.exit(0);
                 }
             });
-            process->start(program, DownloadEngine::downloadArguments(
-                                        std::nullopt, QStringLiteral("best"), url, out));
+            process->start(program, DownloadRunner::commandLine(std::nullopt,
+                                                                QStringLiteral("best"), url, out));
         }
         return app.exec();
     }

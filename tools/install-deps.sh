@@ -15,7 +15,7 @@ packages=(
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(qt6-httpserver-dev qml6-module-qttest xvfb xauth yt-dlp libbenchmark-dev
-    desktop-file-utils appstream)
+    desktop-file-utils appstream dbus-daemon)
 fi
 
 missing=()

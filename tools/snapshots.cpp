@@ -3,15 +3,19 @@
 #include "app/Application.h"
 #include "app/HomePage.h"
 #include "download_manager/DownloadEngine.h"
+#include "download_page/PreviewPlayer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
@@ -105,6 +109,37 @@ HistoryList sampleHistory(const QString &thumbnail) {
     return history;
 }
 
+// A short clip to play in the preview, made with ffmpeg; empty when ffmpeg is missing.
+QString sampleClip(const QString &dir) {
+    const QString path = dir + QStringLiteral("/clip.mp4");
+    const QStringList arguments{QStringLiteral("-hide_banner"),
+                                QStringLiteral("-loglevel"),
+                                QStringLiteral("error"),
+                                QStringLiteral("-f"),
+                                QStringLiteral("lavfi"),
+                                QStringLiteral("-i"),
+                                QStringLiteral("testsrc2=size=640x360:rate=25"),
+                                QStringLiteral("-t"),
+                                QStringLiteral("20"),
+                                QStringLiteral("-c:v"),
+                                QStringLiteral("libx264"),
+                                QStringLiteral("-preset"),
+                                QStringLiteral("ultrafast"),
+                                QStringLiteral("-pix_fmt"),
+                                QStringLiteral("yuv420p"),
+                                path};
+    if (QProcess::execute(QStringLiteral("ffmpeg"), arguments) != 0)
+        return QString();
+    return QUrl::fromLocalFile(path).toString();
+}
+
+// Waits until the condition holds, for at most ms.
+template <typename Condition> void settleUntil(Condition condition, int ms = 20'000) {
+    QDeadlineTimer deadline(ms);
+    while (!condition() && !deadline.hasExpired())
+        settle(100);
+}
+
 MediaInfo sampleMedia(const QString &thumbnail) {
     MediaInfo info;
     info.url = QStringLiteral("https://example.com/watch?v=1");
@@ -169,20 +204,49 @@ int main(int argc, char *argv[]) {
     emit page->engine()->historyPublished(sampleHistory(thumbnail));
     shoot(QStringLiteral("download-busy"));
     // The media card sits below the queue: scroll down to it.
-    if (auto *scroller = homeView->findChild<QQuickItem *>(QStringLiteral("pageScroller"))) {
-        if (auto *flickable = scroller->property("contentItem").value<QQuickItem *>()) {
-            for (const QSize size : {QSize(1280, 800), QSize(600, 900)}) {
-                window->resize(size);
-                settle();
-                flickable->setProperty("contentY", 820);
-                settle();
-                window->grabWindow().save(
-                    out +
-                    QStringLiteral("/media-card-%1x%2.png").arg(size.width()).arg(size.height()));
-                flickable->setProperty("contentY", 0);
-            }
+    auto shootCard = [&](const QString &name) {
+        auto *scroller = homeView->findChild<QQuickItem *>(QStringLiteral("pageScroller"));
+        auto *flickable =
+            scroller ? scroller->property("contentItem").value<QQuickItem *>() : nullptr;
+        if (!flickable)
+            return;
+        for (const QSize size : {QSize(1280, 800), QSize(600, 900)}) {
+            window->resize(size);
+            settle();
+            flickable->setProperty("contentY", 820);
+            settle();
+            window->grabWindow().save(
+                out +
+                QStringLiteral("/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
+            flickable->setProperty("contentY", 0);
         }
-    }
+    };
+    shootCard(QStringLiteral("media-card"));
+
+    // The preview in each of its states. Showing new addresses for the same page resets it.
+    DownloadForm *form = page->downloadForm();
+    MediaInfo media = sampleMedia(thumbnail);
+    QTcpServer silent; // accepts the stream's request and never answers: the preview keeps starting
+    silent.listen(QHostAddress::LocalHost);
+    media.previewUrl = QStringLiteral("http://127.0.0.1:%1/clip.mp4").arg(silent.serverPort());
+    form->showMedia(media);
+    shootCard(QStringLiteral("preview-idle"));
+    form->preview()->play();
+    shootCard(QStringLiteral("preview-starting"));
+
+    media.previewUrl.clear();
+    form->showMedia(media);
+    form->preview()->play();
+    settleUntil([&] { return !form->preview()->previewError().isEmpty(); });
+    shootCard(QStringLiteral("preview-failed"));
+
+    media.previewUrl = sampleClip(home.path());
+    form->showMedia(media);
+    form->preview()->play();
+    settleUntil([&] { return form->preview()->showingVideo(); });
+    settle(1000);
+    shootCard(QStringLiteral("preview-playing"));
+    form->showMedia(sampleMedia(thumbnail));
 
     page->setCurrentPage(HomePage::Page::History);
     shoot(QStringLiteral("history"));

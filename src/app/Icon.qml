@@ -15,7 +15,9 @@ Text {
         "play": "\u25B6", "delete": "\u2715", "refresh": "\u21BB", "movie": "\u25A3",
         "image": "\u25A8", "send": "\u27A4", "privacy": "\u2691", "chevron": "\u203A",
         "block": "\u2298", "wave": "\u223F", "collection": "\u25A6", "restore": "\u21B6",
-        "folderOpen": "\u25B1", "forward": "\u2192"
+        "folderOpen": "\u25B1", "pause": "\u275A\u275A", "previous": "\u25AE\u25C0",
+        "next": "\u25B6\u25AE", "volume": "\u266B", "volumeOff": "\u2205",
+        "fullScreen": "\u2197", "fullScreenExit": "\u2199", "forward": "\u2192"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : ""

@@ -1,5 +1,7 @@
 #include "app/Messages.h"
 
+#include "engine/BrowserSessions.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -45,8 +47,7 @@ QString friendlyMessage(const QString &text) {
     if (containsAny(lowered, {u"drm", u"encrypted", u"protected content", u"widevine"}))
         return QStringLiteral("This stream is DRM protected. The app cannot download DRM video; "
                               "try another non-DRM link.");
-    if (containsAny(lowered, {u"login", u"sign in", u"signin", u"account"}) ||
-        containsAny(lowered, {u"cookies", u"cookie", u"private", u"members-only", u"subscriber"}))
+    if (asksForSignIn(lowered))
         return kSiteAccess;
     if (containsAny(lowered, {u"not available in your country", u"geo", u"region", u"country"}))
         return QStringLiteral("This video is region restricted. Open the link in Site Login with "

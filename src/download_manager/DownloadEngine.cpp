@@ -2,27 +2,17 @@
 
 #include "base/Failure.h"
 #include "base/Logging.h"
-#include "base/Settings.h"
-#include "download_manager/HistoryWriter.h"
-#include "engine/BrowserSessions.h"
+#include "download_manager/HistoryStore.h"
+#include "download_manager/JobBoard.h"
 #include "engine/EngineInstaller.h"
+#include "engine/MediaAnalyser.h"
 #include "engine/ProcessRunner.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QStandardPaths>
 
 namespace {
-
-const QString &requirePath(const std::optional<QString> &path, const char *name) {
-    if (!path)
-        throw Failure(QStringLiteral("The engine path ") + QString::fromLatin1(name) +
-                          QStringLiteral(" is used before initialize()"),
-                      QStringLiteral("StateError"));
-    return *path;
-}
 
 void makeDirectory(const QString &path) {
     if (!QDir().mkpath(path))
@@ -32,32 +22,66 @@ void makeDirectory(const QString &path) {
 
 } // namespace
 
+// Counts an operation as under way for as long as the scope lives.
+class DownloadEngine::OperationScope {
+public:
+    explicit OperationScope(DownloadEngine *engine)
+        : m_engine(engine) {
+        m_engine->beginOperation();
+    }
+    ~OperationScope() { m_engine->endOperation(); }
+    OperationScope(const OperationScope &) = delete;
+    OperationScope &operator=(const OperationScope &) = delete;
+
+private:
+    DownloadEngine *m_engine;
+};
+
 DownloadEngine::DownloadEngine(QObject *parent)
     : QObject(parent)
-    , m_installer(new EngineInstaller(this))
-    , m_historyWriter(new HistoryWriter(this)) {
-    connect(m_installer, &EngineInstaller::message, this, &DownloadEngine::postMessage);
-    connect(m_installer, &EngineInstaller::finished, this, &DownloadEngine::fetchFinished);
+    , m_jobs(new JobBoard(this))
+    , m_history(new HistoryStore(this))
+    , m_runner(new DownloadRunner(m_jobs, m_history, this))
+    , m_installer(new EngineInstaller(this)) {
     qRegisterMetaType<JobList>();
     qRegisterMetaType<HistoryList>();
+    connect(m_jobs, &JobBoard::changed, this, &DownloadEngine::publishJobs);
+    connect(m_runner, &DownloadRunner::historyChanged, this, &DownloadEngine::publishHistory);
+    connect(m_installer, &EngineInstaller::message, this, &DownloadEngine::postMessage);
+    connect(m_installer, &EngineInstaller::finished, this, &DownloadEngine::fetchFinished);
 }
 
 DownloadEngine::~DownloadEngine() = default;
 
-QString DownloadEngine::supportDir() const {
-    return requirePath(m_supportDir, "supportDir");
+const DownloadEngine::Paths &DownloadEngine::paths() const {
+    if (!m_paths)
+        throw Failure(QStringLiteral("The engine's paths are used before initialize()"),
+                      QStringLiteral("StateError"));
+    return *m_paths;
 }
-QString DownloadEngine::binDir() const {
-    return requirePath(m_binDir, "binDir");
-}
+
 QString DownloadEngine::downloadsDir() const {
-    return requirePath(m_downloadsDir, "downloadsDir");
+    return paths().downloadsDir;
 }
+
 QString DownloadEngine::historyFile() const {
-    return requirePath(m_historyFile, "historyFile");
+    return paths().historyFile;
 }
+
 QString DownloadEngine::engineFile() const {
-    return requirePath(m_engineFile, "engineFile");
+    return paths().engineFile;
+}
+
+JobList DownloadEngine::jobs() const {
+    return m_jobs->jobs();
+}
+
+HistoryList DownloadEngine::history() const {
+    return m_history->entries();
+}
+
+void DownloadEngine::setTimings(const EngineTimings &timings) {
+    m_runner->setTimings(timings);
 }
 
 QCoro::Task<> DownloadEngine::initialize() {
@@ -65,16 +89,16 @@ QCoro::Task<> DownloadEngine::initialize() {
     const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (support.isEmpty())
         throw Failure(QStringLiteral("Unable to get application support directory"));
-    m_supportDir = support;
-    m_binDir = support + QStringLiteral("/bin");
-    m_downloadsDir = support + QStringLiteral("/downloads");
-    m_historyFile = support + QStringLiteral("/history.json");
-    makeDirectory(*m_binDir);
-    makeDirectory(*m_downloadsDir);
-    m_engineFile = *m_binDir + QStringLiteral("/yt-dlp");
-    co_await loadHistory();
+    const QString bin = support + QStringLiteral("/bin");
+    m_paths = Paths{support + QStringLiteral("/downloads"),
+                    support + QStringLiteral("/history.json"), bin + QStringLiteral("/yt-dlp")};
+    makeDirectory(bin);
+    makeDirectory(m_paths->downloadsDir);
+    m_runner->setPaths(m_paths->engineFile, m_paths->downloadsDir);
+    m_history->setFile(m_paths->historyFile);
+    m_history->load();
 
-    if (QFileInfo::exists(*m_engineFile))
+    if (QFileInfo::exists(m_paths->engineFile))
         backgroundFetch();
     else
         co_await fetchEngine();
@@ -119,57 +143,63 @@ void DownloadEngine::postMessage(const QString &text) {
 
 void DownloadEngine::publishJobs() {
     if (!m_disposed)
-        emit jobsPublished(m_jobs);
+        emit jobsPublished(m_jobs->jobs());
 }
 
 void DownloadEngine::publishHistory() {
     if (!m_disposed)
-        emit historyPublished(m_history);
+        emit historyPublished(m_history->entries());
 }
 
-void DownloadEngine::updateJob(const QString &jobId, const QString &status,
-                               const JobChanges &changes) {
-    for (qsizetype i = 0; i < m_jobs.size(); ++i) {
-        if (m_jobs.at(i).id == jobId) {
-            m_jobs[i] = m_jobs.at(i).withChanges(status, changes);
-            publishJobs();
-            return;
-        }
-    }
-}
-
-QCoro::Task<> DownloadEngine::loadHistory() {
-    const QString path = historyFile();
-    if (!QFileInfo::exists(path))
-        co_return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(file.errorString() + QStringLiteral(", path = '") + path + u'\'',
-                      QStringLiteral("FileSystemException"));
-    const QByteArray content = file.readAll();
-    m_history = decodeHistory(content);
-}
-
-QCoro::Task<> DownloadEngine::saveHistory() {
+QCoro::Task<> DownloadEngine::fetchEngine() {
     OperationScope scope(this);
-    co_await m_historyWriter->write(historyFile(), encodeHistory(m_history));
+    co_await m_installer->install(engineFile());
+}
+
+QCoro::Task<MediaInfo> DownloadEngine::analyze(QString link) {
+    OperationScope scope(this);
+    const MediaAnalyser analyser(engineFile());
+    co_return co_await analyser.analyze(link);
+}
+
+QCoro::Task<> DownloadEngine::runJob(DownloadRequest request, std::optional<QString> jobId) {
+    OperationScope scope(this);
+    co_await m_runner->runJob(std::move(request), std::move(jobId));
+}
+
+QCoro::Task<> DownloadEngine::enqueueDownloads(bool audioOnly, QString selector,
+                                               QStringList links) {
+    for (const QString &link : std::as_const(links)) {
+        DownloadRequest request{link, selector, audioOnly};
+        runJob(std::move(request), std::nullopt);
+    }
+    co_return;
+}
+
+QCoro::Task<> DownloadEngine::retryJob(QString jobId) {
+    const std::optional<DownloadRequest> request = m_runner->requestOf(jobId);
+    if (!request) {
+        postMessage(QStringLiteral("Retry is not available for this job."));
+        co_return;
+    }
+    const std::optional<DownloadJob> job = m_jobs->find(jobId);
+    if (!job || job->state != u"failed")
+        co_return;
+    JobChanges reset;
+    reset.error = QString();
+    reset.outputFile = QString();
+    reset.progress = 0.0;
+    reset.state = QStringLiteral("running");
+    m_jobs->update(jobId, QStringLiteral("Retrying download..."), reset);
+    runJob(*request, jobId);
 }
 
 QCoro::Task<> DownloadEngine::deleteHistoryEntry(QString jobId) {
     OperationScope scope(this);
-    std::optional<HistoryEntry> entry;
-    for (const HistoryEntry &candidate : std::as_const(m_history)) {
-        if (candidate.jobId == jobId) {
-            entry = candidate;
-            break;
-        }
-    }
-    m_history.removeIf([&jobId](const HistoryEntry &e) { return e.jobId == jobId; });
-    co_await saveHistory();
+    const std::optional<HistoryEntry> entry = co_await m_history->remove(jobId);
     publishHistory();
-    if (entry && !entry->outputFile.isEmpty() && QFileInfo(entry->outputFile).isFile() &&
-        !QFile::remove(entry->outputFile))
-        qCInfo(lcDownloads) << "could not delete the downloaded file" << entry->outputFile;
+    if (entry)
+        HistoryStore::deleteDownloadedFile(*entry);
 }
 
 QCoro::Task<> DownloadEngine::openFile(QString path) {
@@ -183,35 +213,4 @@ QCoro::Task<> DownloadEngine::openFile(QString path) {
 #endif
     const QStringList arguments{path};
     co_await runToCompletion(opener, arguments);
-}
-
-QCoro::Task<> DownloadEngine::fetchEngine() {
-    OperationScope scope(this);
-    co_await m_installer->install(engineFile());
-}
-
-QCoro::Task<MediaInfo> DownloadEngine::analyze(QString link) {
-    OperationScope scope(this);
-    const QString program = engineFile();
-    std::optional<ProcessOutcome> success;
-    QString lastError;
-    for (const BrowserChoice &browser : browserSessions()) {
-        QStringList arguments{QStringLiteral("--dump-single-json"),
-                              QStringLiteral("--skip-download"), QStringLiteral("--no-warnings"),
-                              QStringLiteral("--no-playlist")};
-        arguments << cookieArgs(browser);
-        // "--" keeps a link that starts with "-" from being read as an option.
-        arguments << QStringLiteral("--") << link;
-        ProcessOutcome outcome = co_await runToCompletion(program, arguments);
-        if (outcome.exitCode == 0) {
-            success = std::move(outcome);
-            break;
-        }
-        lastError = stripAnsi(outcome.stderrText);
-        if (browser && !isAccessError(lastError))
-            break;
-    }
-    if (!success)
-        throw Failure(lastError);
-    co_return parseMediaInfoDocument(success->stdoutText.toUtf8());
 }

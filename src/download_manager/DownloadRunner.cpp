@@ -1,8 +1,9 @@
-// The download runner and its retry policy: one job from start to completion or failure.
+#include "download_manager/DownloadRunner.h"
 
 #include "base/Failure.h"
-#include "download_manager/DownloadEngine.h"
-#include "engine/BrowserSessions.h"
+#include "download_manager/AttemptOutput.h"
+#include "download_manager/HistoryStore.h"
+#include "download_manager/JobBoard.h"
 #include "engine/ProcessRunner.h"
 #include "engine/QualityOptions.h"
 
@@ -18,8 +19,7 @@
 
 namespace {
 
-const QString kPreparing = QStringLiteral("Preparing...");
-constexpr int kOutputTailLines = 8;
+constexpr int kPasses = 3;
 
 // A one-shot gate a coroutine can wait on; opening it resumes the waiter.
 struct Gate {
@@ -44,67 +44,15 @@ struct Gate {
     }
 };
 
-// The first "<number>%" in a line, as the leftmost match of (\d+(?:\.\d+)?)% would find it.
-std::optional<double> findPercentage(const QString &line) {
-    const qsizetype size = line.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (line.at(i) != u'%')
-            continue;
-        qsizetype start = i;
-        while (start > 0 && line.at(start - 1).isDigit() && line.at(start - 1).unicode() < 128)
-            --start;
-        if (start == i)
-            continue;
-        if (start >= 2 && line.at(start - 1) == u'.' && line.at(start - 2).unicode() < 128 &&
-            line.at(start - 2).isDigit()) {
-            qsizetype intStart = start - 1;
-            while (intStart > 0 && line.at(intStart - 1).unicode() < 128 &&
-                   line.at(intStart - 1).isDigit())
-                --intStart;
-            start = intStart;
-        }
-        bool ok = false;
-        const double value = QStringView(line).mid(start, i - start).toDouble(&ok);
-        if (ok)
-            return value;
-    }
-    return std::nullopt;
-}
-
-qint64 modifiedMicros(const QFileInfo &info) {
-    return info.lastModified().toMSecsSinceEpoch() * 1000;
-}
-
-} // namespace
-
-QString DownloadEngine::newJobId() {
+QString newJobId() {
     const qint64 micros = Instant::now().microsSinceEpoch;
     return QString::number(micros) + QString::number(QRandomGenerator::global()->bounded(999999));
 }
 
-void DownloadEngine::scheduleJobRemoval(const QString &jobId) {
-    QTimer::singleShot(m_timings.removalDelay, this, [this, jobId] {
-        if (m_disposed)
-            return;
-        m_jobs.removeIf([&jobId](const DownloadJob &job) {
-            return job.id == jobId && job.state == u"completed";
-        });
-        publishJobs();
-    });
-}
-
-std::optional<QFileInfo> DownloadEngine::resolveOutputFile(const QString &path) const {
-    if (!path.isEmpty() && QFileInfo(path).isFile())
-        return QFileInfo(path);
-    const QFileInfoList entries =
-        QDir(downloadsDir()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
-    if (entries.isEmpty())
-        return std::nullopt;
-    return entries.first();
-}
-
-std::optional<QFileInfo> DownloadEngine::findFreshOutput(const Instant &startedAt) const {
-    const QDir dir(downloadsDir());
+// The newest finished file in the downloads folder written since shortly before the attempt
+// started; unfinished files (.part, .ytdl, .temp, .download) and empty ones do not count.
+std::optional<QFileInfo> findFreshOutput(const QString &downloadsDir, const Instant &startedAt) {
+    const QDir dir(downloadsDir);
     if (!dir.exists())
         return std::nullopt;
     static const char16_t *unfinished[] = {u".part", u".ytdl", u".temp", u".download"};
@@ -116,43 +64,45 @@ std::optional<QFileInfo> DownloadEngine::findFreshOutput(const Instant &startedA
             continue;
         if (info.size() < 1)
             continue;
-        if (modifiedMicros(info) >= earliest)
+        if (info.lastModified().toMSecsSinceEpoch() * 1000 >= earliest)
             return info;
     }
     return std::nullopt;
 }
 
-bool DownloadEngine::handleAttemptLine(const QString &jobId, const QString &rawLine,
-                                       AttemptProgress &progress) {
-    const QString line = stripAnsi(rawLine);
-    if (line.isEmpty())
-        return false;
-    progress.outputTail.append(line);
-    if (progress.outputTail.size() > kOutputTailLines)
-        progress.outputTail.removeFirst();
-
-    if (const auto percent = findPercentage(line)) {
-        JobChanges changes;
-        changes.progress = std::clamp(*percent / 100.0, 0.0, 1.0);
-        updateJob(jobId, line, changes);
-        return true;
-    }
-    if (line.contains(u"Destination:") || line.contains(u"Merging formats")) {
-        updateJob(jobId, line);
-        return true;
-    }
-    if (line.startsWith(*m_downloadsDir))
-        progress.filePath = line;
-    else if (line.startsWith(u"http://") || line.startsWith(u"https://"))
-        progress.thumbnail = line;
-    else if (!line.startsWith(u'[') && line.size() >= 3)
-        progress.title = line;
-    return true;
+// The finished file of a successful run: the path it printed when that is a file, else the
+// newest file in the downloads folder.
+std::optional<QFileInfo> resolveOutputFile(const QString &path, const QString &downloadsDir) {
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        return QFileInfo(path);
+    const QFileInfoList entries =
+        QDir(downloadsDir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
+    if (entries.isEmpty())
+        return std::nullopt;
+    return entries.first();
 }
 
-QStringList DownloadEngine::downloadArguments(const std::optional<QString> &browser,
-                                              const QString &selector, const QString &url,
-                                              const QString &downloadsDir) {
+} // namespace
+
+DownloadRunner::DownloadRunner(JobBoard *jobs, HistoryStore *history, QObject *parent)
+    : QObject(parent)
+    , m_jobs(jobs)
+    , m_history(history) {}
+
+void DownloadRunner::setPaths(const QString &engineFile, const QString &downloadsDir) {
+    m_engineFile = engineFile;
+    m_downloadsDir = downloadsDir;
+}
+
+std::optional<DownloadRequest> DownloadRunner::requestOf(const QString &jobId) const {
+    const auto found = m_requests.constFind(jobId);
+    if (found == m_requests.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QStringList DownloadRunner::commandLine(const BrowserChoice &browser, const QString &selector,
+                                        const QString &url, const QString &downloadsDir) {
     QStringList arguments{QStringLiteral("--newline"),
                           QStringLiteral("--no-playlist"),
                           QStringLiteral("--geo-bypass"),
@@ -193,14 +143,104 @@ QStringList DownloadEngine::downloadArguments(const std::optional<QString> &brow
     return arguments;
 }
 
-QCoro::Task<AttemptResult> DownloadEngine::runAttempt(std::optional<QString> browser, QString jobId,
-                                                      QString selector, QString url) {
-    OperationScope scope(this);
-    const Instant startedAt = Instant::now();
-    const QStringList arguments = downloadArguments(browser, selector, url, downloadsDir());
-    ProcessHandle process = co_await startProcess(engineFile(), arguments);
+void DownloadRunner::showStatus(const QString &jobId, const QString &status) {
+    JobChanges reset;
+    reset.progress = 0.0;
+    m_jobs->update(jobId, status, reset);
+}
 
-    AttemptProgress progress;
+QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QString> jobId) {
+    const QString id = jobId.value_or(newJobId());
+    m_requests.insert(id, request);
+    const DownloadJob job{id,
+                          QStringLiteral("running"),
+                          request.url,
+                          AttemptOutput::preparingTitle,
+                          QString(),
+                          0.0,
+                          jobId ? QStringLiteral("Retrying download...")
+                                : QStringLiteral("Starting engine..."),
+                          std::nullopt,
+                          std::nullopt};
+    m_jobs->put(job);
+
+    std::exception_ptr failure;
+    try {
+        const AttemptResult result = co_await runPasses(id, request);
+        if (result.succeeded)
+            co_await complete(id, request.url, result);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        JobChanges failed;
+        failed.state = QStringLiteral("failed");
+        failed.error = errorText(failure);
+        m_jobs->update(id, QStringLiteral("Failed"), failed);
+    }
+}
+
+QCoro::Task<AttemptResult> DownloadRunner::runPasses(QString jobId, DownloadRequest request) {
+    const QStringList selectors = fallbackSelectors(request.selector, request.audioOnly);
+    auto attempt = [this, jobId, selectors, url = request.url](const BrowserChoice &browser,
+                                                               qsizetype variant) {
+        return tryVariant(browser, variant, jobId, selectors.at(variant), url);
+    };
+    QString lastError;
+    for (int pass = 1; pass <= kPasses; ++pass) {
+        if (pass > 1)
+            showStatus(jobId, QStringLiteral("Auto retry ") + QString::number(pass) + u'/' +
+                                  QString::number(kPasses) + QStringLiteral("..."));
+        const AttemptResult result = co_await trySessions<AttemptResult>(
+            selectors.size(), AfterOtherFailure::NextBrowser, attempt);
+        if (result.succeeded)
+            co_return result;
+        lastError = result.error;
+        co_await QCoro::sleepFor(m_timings.passPauseUnit * pass);
+    }
+    JobChanges failed;
+    failed.state = QStringLiteral("failed");
+    failed.error = lastError.isEmpty() ? QStringLiteral("Download failed") : lastError;
+    m_jobs->update(jobId, QStringLiteral("Failed"), failed);
+    co_return AttemptResult{};
+}
+
+QCoro::Task<AttemptResult> DownloadRunner::tryVariant(BrowserChoice browser, qsizetype variant,
+                                                      QString jobId, QString selector,
+                                                      QString url) {
+    if (browser)
+        showStatus(jobId, QStringLiteral("Retrying with ") + browser->toUpper() +
+                              QStringLiteral(" session..."));
+    else if (variant != 0)
+        showStatus(jobId, QStringLiteral("Retrying with universal format..."));
+    co_return co_await runAttempt(browser, jobId, selector, url);
+}
+
+QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult result) {
+    const std::optional<QFileInfo> file = resolveOutputFile(result.outputFile, m_downloadsDir);
+    const qint64 size = file ? file->size() : 0;
+    const QString title = result.title == AttemptOutput::preparingTitle ? url : result.title;
+    const QString outputFile = file ? file->filePath() : result.outputFile;
+    HistoryEntry entry{jobId, title, result.thumbnail, outputFile, size, Instant::now()};
+    co_await m_history->add(std::move(entry));
+    JobChanges done;
+    done.outputFile = outputFile;
+    done.progress = 1.0;
+    done.thumbnail = result.thumbnail;
+    done.title = title;
+    done.state = QStringLiteral("completed");
+    m_jobs->update(jobId, QStringLiteral("Completed"), done);
+    m_jobs->removeCompletedLater(jobId, m_timings.removalDelay);
+    emit historyChanged();
+}
+
+QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QString jobId,
+                                                      QString selector, QString url) {
+    const Instant startedAt = Instant::now();
+    const QStringList arguments = commandLine(browser, selector, url, m_downloadsDir);
+    ProcessHandle process = co_await startProcess(m_engineFile, arguments);
+
+    AttemptOutput output(m_downloadsDir);
     QElapsedTimer sinceOutput;
     sinceOutput.start();
     bool stalled = false;
@@ -219,8 +259,17 @@ QCoro::Task<AttemptResult> DownloadEngine::runAttempt(std::optional<QString> bro
     });
     LineStream *lines = outputLines(child);
     connect(lines, &LineStream::line, &context, [&](const QString &line) {
-        if (!done.open && handleAttemptLine(jobId, line, progress))
-            sinceOutput.restart();
+        if (done.open)
+            return;
+        const AttemptOutput::Reading reading = output.read(line);
+        if (!reading.isOutput)
+            return;
+        sinceOutput.restart();
+        if (reading.status) {
+            JobChanges changes;
+            changes.progress = reading.progress;
+            m_jobs->update(jobId, *reading.status, changes);
+        }
     });
     connect(lines, &LineStream::error, &context, [&](const QString &error) {
         if (readError.isEmpty())
@@ -234,150 +283,24 @@ QCoro::Task<AttemptResult> DownloadEngine::runAttempt(std::optional<QString> bro
 
     if (!readError.isEmpty())
         throw Failure(readError, QStringLiteral("FormatException"));
-    const int exitCode = exitCodeOf(child);
     AttemptResult result;
     if (stalled) {
         result.error =
             QStringLiteral("Engine had no output for 8 minutes. Retrying with another format...");
         co_return result;
     }
+    const int exitCode = exitCodeOf(child);
     if (exitCode != 0) {
-        result.error = progress.outputTail.isEmpty()
-                           ? QStringLiteral("Engine exited with code ") + QString::number(exitCode)
-                           : progress.outputTail.join(u'\n');
+        result.error = output.failureText(exitCode);
         co_return result;
     }
-    if (progress.filePath.isEmpty() || !QFileInfo(progress.filePath).isFile()) {
-        if (const auto fresh = findFreshOutput(startedAt))
-            progress.filePath = fresh->filePath();
-    }
     result.succeeded = true;
-    result.title = progress.title;
-    result.thumbnail = progress.thumbnail;
-    result.outputFile = progress.filePath;
+    result.title = output.title();
+    result.thumbnail = output.thumbnail();
+    result.outputFile = output.filePath();
+    if (result.outputFile.isEmpty() || !QFileInfo(result.outputFile).isFile()) {
+        if (const auto fresh = findFreshOutput(m_downloadsDir, startedAt))
+            result.outputFile = fresh->filePath();
+    }
     co_return result;
-}
-
-QCoro::Task<AttemptResult> DownloadEngine::runAttemptSequence(QString jobId, QString url,
-                                                              QString selector, bool audioOnly) {
-    const QStringList selectors = fallbackSelectors(selector, audioOnly);
-    QString lastError;
-    for (int pass = 1; pass <= 3; ++pass) {
-        if (pass > 1) {
-            JobChanges reset;
-            reset.progress = 0.0;
-            updateJob(jobId,
-                      QStringLiteral("Auto retry ") + QString::number(pass) +
-                          QStringLiteral("/3..."),
-                      reset);
-        }
-        for (const BrowserChoice &browser : browserSessions()) {
-            for (qsizetype i = 0; i < selectors.size(); ++i) {
-                if (i != 0 || browser) {
-                    JobChanges reset;
-                    reset.progress = 0.0;
-                    updateJob(jobId,
-                              browser ? QStringLiteral("Retrying with ") + browser->toUpper() +
-                                            QStringLiteral(" session...")
-                                      : QStringLiteral("Retrying with universal format..."),
-                              reset);
-                }
-                AttemptResult result = co_await runAttempt(browser, jobId, selectors.at(i), url);
-                if (result.succeeded)
-                    co_return result;
-                lastError = result.error;
-                if (browser && !isAccessError(lastError))
-                    break;
-            }
-        }
-        co_await QCoro::sleepFor(m_timings.passPauseUnit * pass);
-    }
-    JobChanges failed;
-    failed.state = QStringLiteral("failed");
-    failed.error = lastError.isEmpty() ? QStringLiteral("Download failed") : lastError;
-    updateJob(jobId, QStringLiteral("Failed"), failed);
-    co_return AttemptResult{};
-}
-
-QCoro::Task<> DownloadEngine::runJob(bool audioOnly, QString selector, QString url,
-                                     std::optional<QString> jobId, bool isRetry) {
-    OperationScope scope(this);
-    const QString id = jobId.value_or(newJobId());
-    m_retryRequests.insert(id, DownloadRequest{url, selector, audioOnly});
-    const DownloadJob job{id,
-                          QStringLiteral("running"),
-                          url,
-                          kPreparing,
-                          QString(),
-                          0.0,
-                          isRetry ? QStringLiteral("Retrying download...")
-                                  : QStringLiteral("Starting engine..."),
-                          std::nullopt,
-                          std::nullopt};
-    const auto existing = std::find_if(m_jobs.begin(), m_jobs.end(),
-                                       [&id](const DownloadJob &j) { return j.id == id; });
-    if (jobId && existing != m_jobs.end())
-        *existing = job;
-    else
-        m_jobs.prepend(job);
-    publishJobs();
-
-    std::exception_ptr failure;
-    try {
-        const AttemptResult result = co_await runAttemptSequence(id, url, selector, audioOnly);
-        if (!result.succeeded)
-            co_return;
-        const std::optional<QFileInfo> file = resolveOutputFile(result.outputFile);
-        const qint64 size = file ? file->size() : 0;
-        const QString title = result.title == kPreparing ? url : result.title;
-        const QString outputFile = file ? file->filePath() : result.outputFile;
-        m_history.prepend(
-            HistoryEntry{id, title, result.thumbnail, outputFile, size, Instant::now()});
-        co_await saveHistory();
-        JobChanges done;
-        done.outputFile = outputFile;
-        done.progress = 1.0;
-        done.thumbnail = result.thumbnail;
-        done.title = title;
-        done.state = QStringLiteral("completed");
-        updateJob(id, QStringLiteral("Completed"), done);
-        scheduleJobRemoval(id);
-        publishHistory();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        JobChanges failed;
-        failed.state = QStringLiteral("failed");
-        failed.error = errorText(failure);
-        updateJob(id, QStringLiteral("Failed"), failed);
-    }
-}
-
-QCoro::Task<> DownloadEngine::enqueueDownloads(bool audioOnly, QString selector,
-                                               QStringList links) {
-    for (const QString &link : std::as_const(links))
-        runJob(audioOnly, selector, link);
-    co_return;
-}
-
-QCoro::Task<> DownloadEngine::retryJob(QString jobId) {
-    const auto found = m_retryRequests.constFind(jobId);
-    if (found == m_retryRequests.constEnd()) {
-        postMessage(QStringLiteral("Retry is not available for this job."));
-        co_return;
-    }
-    const DownloadRequest request = *found;
-    const auto job = std::find_if(m_jobs.begin(), m_jobs.end(),
-                                  [&jobId](const DownloadJob &j) { return j.id == jobId; });
-    if (job == m_jobs.end() || job->state != u"failed")
-        co_return;
-    JobChanges reset;
-    reset.error = QString();
-    reset.outputFile = QString();
-    reset.progress = 0.0;
-    reset.state = QStringLiteral("running");
-    *job = job->withChanges(QStringLiteral("Retrying download..."), reset);
-    publishJobs();
-    runJob(request.audioOnly, request.selector, request.url, jobId, true);
 }

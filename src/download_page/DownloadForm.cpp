@@ -1,7 +1,10 @@
 #include "DownloadForm.h"
 
+#include "app/SharedNetwork.h"
 #include "app/StatusLine.h"
 #include "download_manager/DownloadEngine.h"
+#include "download_page/PreviewPlayer.h"
+#include "download_page/Thumbnails.h"
 #include "links/LinkExtractor.h"
 #include "links/ShortLinks.h"
 
@@ -20,7 +23,8 @@ DownloadForm::DownloadForm(DownloadEngine *engine, StatusLine *status, QObject *
     : QObject(parent)
     , m_engine(engine)
     , m_status(status)
-    , m_qualities(new QualityListModel(this)) {}
+    , m_qualities(new QualityListModel(this))
+    , m_thumbnails(new ThumbnailSaver(sharedNetworkAccess(), this)) {}
 
 template <typename Change> void DownloadForm::changeFlags(Change change) {
     const bool analyze = analyzeEnabled();
@@ -91,9 +95,29 @@ void DownloadForm::showMedia(const MediaInfo &info) {
         emit mediaUploaderChanged();
     if (!before || before->thumbnail != info.thumbnail)
         emit mediaThumbnailChanged();
+    showPreview(info, before);
     m_qualities->setOptions(info.options);
     selectQuality(info.options.isEmpty() ? std::nullopt
                                          : std::optional<QualityOption>(info.options.first()));
+}
+
+void DownloadForm::showPreview(const MediaInfo &info, const std::optional<MediaInfo> &before) {
+    auto resolve = [this] { return currentPreviewUrl(); };
+    if (m_preview && before && before->url == info.url) {
+        m_preview->setInputs(info.thumbnail, info.previewUrl, resolve);
+        return;
+    }
+    PreviewPlayer *old = m_preview;
+    m_preview = new PreviewPlayer(std::chrono::seconds(30), this);
+    m_preview->setInputs(info.thumbnail, info.previewUrl, resolve);
+    emit previewChanged();
+    // Released once the views have let go of it.
+    if (old)
+        old->deleteLater();
+}
+
+QCoro::Task<QString> DownloadForm::currentPreviewUrl() {
+    co_return m_mediaInfo ? m_mediaInfo->previewUrl : QString();
 }
 
 void DownloadForm::selectQuality(std::optional<QualityOption> option) {
@@ -195,8 +219,29 @@ void DownloadForm::downloadQuality(int row) {
         downloadWithOption(m_qualities->options().at(row));
 }
 
+QCoro::Task<> DownloadForm::downloadThumbnail() {
+    if (!m_mediaInfo || m_mediaInfo->thumbnail.isEmpty()) {
+        m_status->show(QStringLiteral("No thumbnail available"));
+        co_return;
+    }
+    if (!downloadsAllowed({m_mediaInfo->url, m_mediaInfo->thumbnail})) {
+        m_status->show(refusalText());
+        co_return;
+    }
+    // No busy flag: saves may overlap, and the later write replaces the earlier file.
+    co_await m_status->runAction(this, storeThumbnail(m_mediaInfo->thumbnail, m_mediaInfo->title));
+}
+
+QCoro::Task<> DownloadForm::storeThumbnail(QString address, QString title) {
+    QPointer<DownloadForm> self(this);
+    const QString path = co_await m_thumbnails->save(address, title);
+    if (!self || path.isEmpty())
+        co_return;
+    m_status->show(QStringLiteral("Thumbnail saved: ") + path);
+}
+
 void DownloadForm::saveThumbnail() {
-    m_status->show(QStringLiteral("Saving thumbnails is not ready yet."));
+    downloadThumbnail();
 }
 
 QString DownloadForm::refusalText() {

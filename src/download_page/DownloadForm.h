@@ -11,6 +11,9 @@
 
 class DownloadEngine;
 class StatusLine;
+class PreviewPlayer;
+class ThumbnailSaver;
+Q_MOC_INCLUDE("download_page/PreviewPlayer.h")
 
 // The New Download card and the media card: the link box, the analysis of the first link with
 // its quality choices, and queueing the links for download. The form and the analysed media stay
@@ -34,6 +37,7 @@ class DownloadForm : public QObject {
     Q_PROPERTY(QString mediaUploader READ mediaUploader NOTIFY mediaUploaderChanged)
     Q_PROPERTY(QString mediaThumbnail READ mediaThumbnail NOTIFY mediaThumbnailChanged)
     Q_PROPERTY(QualityListModel *qualities READ qualities CONSTANT)
+    Q_PROPERTY(PreviewPlayer *preview READ preview NOTIFY previewChanged)
 public:
     DownloadForm(DownloadEngine *engine, StatusLine *status, QObject *parent = nullptr);
 
@@ -54,6 +58,9 @@ public:
     QString mediaUploader() const { return m_mediaInfo ? m_mediaInfo->uploader : QString(); }
     QString mediaThumbnail() const { return m_mediaInfo ? m_mediaInfo->thumbnail : QString(); }
     QualityListModel *qualities() const { return m_qualities; }
+    // The preview of the analysed page: a page of another address gets a player of its own,
+    // and the old one is released. None before the first analysis.
+    PreviewPlayer *preview() const { return m_preview; }
 
     const std::optional<MediaInfo> &mediaInfo() const { return m_mediaInfo; }
     const std::optional<QualityOption> &selectedQuality() const { return m_selectedQuality; }
@@ -69,6 +76,9 @@ public:
     QCoro::Task<> analyseFirstLink();
     QCoro::Task<> queueDownloads();
     QCoro::Task<> downloadWithOption(QualityOption option);
+    // Saves the analysed media's still image into the thumbnails folder and reports the outcome
+    // in the status line.
+    QCoro::Task<> downloadThumbnail();
 
     // Entry points for the views (fire and forget).
     Q_INVOKABLE void analyse();
@@ -88,6 +98,7 @@ signals:
     void mediaTitleChanged();
     void mediaUploaderChanged();
     void mediaThumbnailChanged();
+    void previewChanged();
 
 private:
     // Runs a change of the flags and reports each derived flag that changed with it.
@@ -98,11 +109,16 @@ private:
     bool downloadsAllowed(const QStringList &links) const;
     QCoro::Task<> analyseLinks(QStringList links);
     QCoro::Task<> queueLinks();
+    QCoro::Task<> storeThumbnail(QString address, QString title);
+    QCoro::Task<QString> currentPreviewUrl();
+    void showPreview(const MediaInfo &info, const std::optional<MediaInfo> &before);
     void selectQuality(std::optional<QualityOption> option);
 
     DownloadEngine *m_engine;
     StatusLine *m_status;
     QualityListModel *m_qualities;
+    ThumbnailSaver *m_thumbnails;
+    PreviewPlayer *m_preview = nullptr;
     QString m_linkText;
     std::optional<MediaInfo> m_mediaInfo;
     std::optional<QualityOption> m_selectedQuality;

@@ -24,18 +24,13 @@ Card {
         spacing: 12
         Layout.fillWidth: true
 
-        Rectangle {
+        PreviewArea {
+            preview: card.form.preview
+            backdrop: card.color
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(360, width * 9 / 16)
-            radius: 12
-            color: "#000000"
-            clip: true
-            Image {
-                anchors.fill: parent
-                source: card.form.mediaThumbnail
-                fillMode: Image.PreserveAspectFit
-                asynchronous: true
-            }
+            Layout.maximumWidth: 640
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredHeight: implicitHeight
         }
         Label {
             text: card.form.mediaTitle

@@ -1,5 +1,18 @@
 #include "engine/BrowserSessions.h"
 
+namespace {
+
+bool containsAny(const QString &text, std::initializer_list<const char16_t *> words) {
+    const QString lowered = text.toLower();
+    for (const char16_t *word : words) {
+        if (lowered.contains(QStringView(word)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QList<BrowserChoice> browserSessions() {
     return {std::nullopt,
             QStringLiteral("chrome"),
@@ -16,15 +29,12 @@ QStringList cookieArgs(const BrowserChoice &choice) {
     return {QStringLiteral("--cookies-from-browser"), *choice};
 }
 
+bool asksForSignIn(const QString &text) {
+    return containsAny(text, {u"login", u"sign in", u"signin", u"account", u"cookie", u"private",
+                              u"members-only", u"subscriber"});
+}
+
 bool isAccessError(const QString &text) {
-    static const char16_t *words[] = {u"login",        u"sign in",        u"signin",
-                                      u"account",      u"cookie",         u"private",
-                                      u"members-only", u"subscriber",     u"forbidden",
-                                      u"unauthorized", u"http error 401", u"http error 403"};
-    const QString lowered = text.toLower();
-    for (const char16_t *word : words) {
-        if (lowered.contains(QStringView(word)))
-            return true;
-    }
-    return false;
+    return asksForSignIn(text) ||
+           containsAny(text, {u"forbidden", u"unauthorized", u"http error 401", u"http error 403"});
 }

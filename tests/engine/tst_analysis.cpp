@@ -1,22 +1,18 @@
-#include "download_manager/DownloadEngine.h"
+#include "engine/MediaAnalyser.h"
 
 #include "FakeEngine.h"
 #include "Fixtures.h"
-#include "IdleEngine.h"
 
 #include <QTest>
 
 namespace {
 
-// An engine whose program is the given fake script, initialised without network.
+// An analyser whose program is the given fake script.
 struct FakeSetup {
-    TempHome home;
-    ScopedEnv url{"VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux"};
-    IdleEngine engine;
-    explicit FakeSetup(const QByteArray &body) {
-        placeEngine(home.supportDir(), fakeEngineScript(body));
-        await(engine.initialize());
-    }
+    QTemporaryDir dir;
+    const QString program = dir.path() + QStringLiteral("/yt-dlp");
+    MediaAnalyser analyser{program};
+    explicit FakeSetup(const QByteArray &body) { writeScript(program, fakeEngineScript(body)); }
 };
 
 QStringList labels(const MediaInfo &info) {
@@ -32,14 +28,10 @@ class TestAnalysis : public QObject {
     Q_OBJECT
 private slots:
     void realEngineAnalysesLoopbackMedia() {
-        TempHome home;
-        ReleaseServer release;
-        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
-        IdleEngine engine;
-        await(engine.initialize());
+        const MediaAnalyser analyser(systemEngine());
         MediaServer &media = MediaServer::instance();
 
-        const MediaInfo hls = await(engine.analyze(media.hlsMasterUrl()));
+        const MediaInfo hls = await(analyser.analyze(media.hlsMasterUrl()));
         QCOMPARE(hls.url, media.hlsMasterUrl());
         QCOMPARE(hls.title, QStringLiteral("master"));
         QCOMPARE(labels(hls), (QStringList{"Best video + audio", "640x360 MP4 H264 + audio 766k",
@@ -50,16 +42,16 @@ private slots:
         // No stream has picture and sound together: nothing to preview.
         QCOMPARE(hls.previewUrl, QString());
 
-        const MediaInfo plain = await(engine.analyze(media.plainMp4Url()));
+        const MediaInfo plain = await(analyser.analyze(media.plainMp4Url()));
         QCOMPARE(plain.title, QStringLiteral("plain"));
         QCOMPARE(plain.options.first().label, QStringLiteral("Best video + audio"));
     }
 
     void anonymousSuccessRunsOnceWithTheDesignedCommandLine() {
         FakeSetup setup(R"(echo '{"title":"T","webpage_url":"https:\/\/x.com\/v"}')");
-        const MediaInfo info = await(setup.engine.analyze(QStringLiteral("-x.com/v")));
+        const MediaInfo info = await(setup.analyser.analyze(QStringLiteral("-x.com/v")));
         QCOMPARE(info.title, QStringLiteral("T"));
-        QCOMPARE(fakeEngineCalls(setup.engine.engineFile()),
+        QCOMPARE(fakeEngineCalls(setup.program),
                  (QList<QStringList>{{"--dump-single-json", "--skip-download", "--no-warnings",
                                       "--no-playlist", "--", "-x.com/v"}}));
     }
@@ -93,14 +85,14 @@ private slots:
         QFETCH(QStringList, browsers);
         QFETCH(QString, error);
         FakeSetup setup(body);
-        QCOMPARE(failureOf(setup.engine.analyze(QStringLiteral("https://x.com/v"))), error);
-        QCOMPARE(fakeEngineBrowsers(setup.engine.engineFile()), browsers);
+        QCOMPARE(failureOf(setup.analyser.analyze(QStringLiteral("https://x.com/v"))), error);
+        QCOMPARE(fakeEngineBrowsers(setup.program), browsers);
     }
 
     void missingProgramStopsAtOnce() {
         FakeSetup setup("exit 0");
-        QFile::remove(setup.engine.engineFile());
-        const QString error = failureOf(setup.engine.analyze(QStringLiteral("https://x.com/v")));
+        QFile::remove(setup.program);
+        const QString error = failureOf(setup.analyser.analyze(QStringLiteral("https://x.com/v")));
         QVERIFY2(error.startsWith(QStringLiteral("ProcessException: ")), qPrintable(error));
     }
 
@@ -120,7 +112,7 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, error);
         FakeSetup setup("cat <<'JSON'\n" + json + "\nJSON");
-        const QString actual = failureOf(setup.engine.analyze(QStringLiteral("https://x.com/v")));
+        const QString actual = failureOf(setup.analyser.analyze(QStringLiteral("https://x.com/v")));
         QVERIFY2(actual.startsWith(error), qPrintable(actual));
     }
 

@@ -1,9 +1,8 @@
 #include "download_manager/DownloadEngine.h"
 
+#include "EngineFixtures.h"
 #include "Fixtures.h"
-#include "IdleEngine.h"
 #include "base/Logging.h"
-#include "download_manager/HistoryWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -166,32 +165,8 @@ private slots:
         QSignalSpy closed(&engine, &DownloadEngine::streamsClosed);
         engine.dispose();
         QCOMPARE(closed.size(), 1);
-        engine.postMessage(QStringLiteral("hello"));
-        engine.publishJobs();
-        engine.publishHistory();
         await(engine.initialize());
         QVERIFY(log.events.isEmpty());
-    }
-
-    void overlappingWritesEndWithTheNewestContent() {
-        QTemporaryDir dir;
-        const QString path = dir.path() + QStringLiteral("/history.json");
-        HistoryWriter writer;
-        std::vector<QCoro::Task<>> writes;
-        for (int i = 0; i < 6; ++i)
-            writes.push_back(writer.write(path, QByteArray::number(i).repeated(100000)));
-        for (QCoro::Task<> &task : writes)
-            await(std::move(task));
-        QCOMPARE(readFile(path), QByteArray("5").repeated(100000));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
-    }
-
-    void failedWriteIsReportedToItsCaller() {
-        QTemporaryDir dir;
-        const QString path = dir.path() + QStringLiteral("/missing/history.json");
-        HistoryWriter writer;
-        const QString error = failureOf(writer.write(path, "[]"));
-        QVERIFY2(error.startsWith(QStringLiteral("FileSystemException: ")), qPrintable(error));
     }
 
     void deletingAnEntryRemovesAllWithItsIdAndTheFirstFile() {

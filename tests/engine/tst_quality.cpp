@@ -1,6 +1,7 @@
 #include "engine/BrowserSessions.h"
 #include "engine/QualityOptions.h"
 
+#include "TestSupport.h"
 #include "base/Failure.h"
 
 #include <QJsonArray>
@@ -33,6 +34,17 @@ const QByteArray kFormats = R"([
  {"format_id":"140","ext":"m4a","vcodec":"none","acodec":"mp4a.40.2","tbr":129.5,"filesize":3000000},
  {"format_id":"298","ext":"mp4","vcodec":"avc1.4d4020","acodec":"none","width":1280,"height":720,"fps":60,"tbr":3000}
 ])";
+
+struct FakeRun {
+    bool succeeded = false;
+    QString error;
+};
+
+// One run of the session loop: noted as "<browser or ->:<variant>", succeeding only as `success`.
+QCoro::Task<FakeRun> fakeRun(QStringList *made, QString name, QString success, QString failure) {
+    made->append(name);
+    co_return name == success ? FakeRun{true, QString()} : FakeRun{false, failure};
+}
 
 } // namespace
 
@@ -173,6 +185,47 @@ private slots:
         QVERIFY(isAccessError(QStringLiteral("This video is private")));
         QVERIFY(!isAccessError(QStringLiteral("Requested format is not available")));
         QVERIFY(!isAccessError(QStringLiteral("HTTP Error 404: Not Found")));
+    }
+
+    void sessionLoop_data() {
+        QTest::addColumn<int>("variants");
+        QTest::addColumn<bool>("stopAfterOther");
+        QTest::addColumn<QString>("failures");
+        QTest::addColumn<QString>("success");
+        QTest::addColumn<QStringList>("runs");
+        QTest::addRow("analysis: no browser always goes on, another failure stops")
+            << 1 << true << "timed out" << QString() << QStringList{"-:0", "chrome:0"};
+        QTest::addRow("analysis: access errors walk through every browser")
+            << 1 << true << "HTTP Error 403: Forbidden" << QString()
+            << QStringList{"-:0",     "chrome:0",  "firefox:0", "safari:0",
+                           "brave:0", "vivaldi:0", "opera:0"};
+        QTest::addRow("download: another failure ends the browser's selectors only")
+            << 2 << false << "format is not available" << QString()
+            << QStringList{"-:0",      "-:1",     "chrome:0",  "firefox:0",
+                           "safari:0", "brave:0", "vivaldi:0", "opera:0"};
+        QTest::addRow("download: success stops at once")
+            << 2 << false << "Sign in to confirm"
+            << "firefox:1"
+            << QStringList{"-:0", "-:1", "chrome:0", "chrome:1", "firefox:0", "firefox:1"};
+    }
+    void sessionLoop() {
+        QFETCH(int, variants);
+        QFETCH(bool, stopAfterOther);
+        QFETCH(QString, failures);
+        QFETCH(QString, success);
+        QFETCH(QStringList, runs);
+        QStringList made;
+        auto attempt = [&](const BrowserChoice &browser, qsizetype variant) {
+            return fakeRun(&made,
+                           browser.value_or(QStringLiteral("-")) + u':' + QString::number(variant),
+                           success, failures);
+        };
+        const FakeRun last = await(trySessions<FakeRun>(
+            variants, stopAfterOther ? AfterOtherFailure::Stop : AfterOtherFailure::NextBrowser,
+            attempt));
+        QCOMPARE(made, runs);
+        QCOMPARE(last.succeeded, !success.isEmpty());
+        QCOMPARE(last.error, success.isEmpty() ? failures : QString());
     }
 };
 

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "download_manager/Records.h"
+#include "engine/BrowserSessions.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+class HistoryStore;
+class JobBoard;
+
+// What a job was started with; kept for manual retries.
+struct DownloadRequest {
+    QString url;
+    QString selector;
+    bool audioOnly = false;
+};
+
+// The outcome of one engine run. A failed one has no title, thumbnail or file.
+struct AttemptResult {
+    bool succeeded = false;
+    QString title;
+    QString thumbnail;
+    QString outputFile;
+    QString error;
+};
+
+// Durations of the download runner; tests shorten them, the product uses the defaults.
+struct EngineTimings {
+    std::chrono::milliseconds watchdogPeriod{30'000};
+    std::chrono::milliseconds stallLimit{480'000};
+    std::chrono::milliseconds removalDelay{8'000};
+    std::chrono::milliseconds passPauseUnit{2'000};
+};
+
+// Runs download jobs, each from its start to completion or failure. A job tries the fallback
+// selectors of its request, first without browser cookies and then through the browser
+// sessions, in up to three passes with growing pauses between them. Each attempt is one engine
+// run, followed line by line (AttemptOutput) and stopped when it stays silent past the stall
+// limit. The job's row lives on the JobBoard; a completed job goes into the HistoryStore.
+class DownloadRunner : public QObject {
+    Q_OBJECT
+public:
+    DownloadRunner(JobBoard *jobs, HistoryStore *history, QObject *parent = nullptr);
+
+    // Where the engine program is and where downloads go; set before the first job.
+    void setPaths(const QString &engineFile, const QString &downloadsDir);
+    void setTimings(const EngineTimings &timings) { m_timings = timings; }
+
+    // Runs one job to its end and never throws: every failure ends in the job's "failed"
+    // state. With a job id, the job replaces the one of that id in place (a manual retry).
+    QCoro::Task<> runJob(DownloadRequest request, std::optional<QString> jobId = std::nullopt);
+    // The request a job was last started with.
+    std::optional<DownloadRequest> requestOf(const QString &jobId) const;
+
+    // One engine run. Throws only when the engine cannot be started or its output not read.
+    QCoro::Task<AttemptResult> runAttempt(BrowserChoice browser, QString jobId, QString selector,
+                                          QString url);
+
+    // The download command line of one attempt, in its fixed order.
+    static QStringList commandLine(const BrowserChoice &browser, const QString &selector,
+                                   const QString &url, const QString &downloadsDir);
+
+signals:
+    // A completed job's entry has been saved in the history.
+    void historyChanged();
+
+private:
+    QCoro::Task<AttemptResult> runPasses(QString jobId, DownloadRequest request);
+    QCoro::Task<AttemptResult> tryVariant(BrowserChoice browser, qsizetype variant, QString jobId,
+                                          QString selector, QString url);
+    QCoro::Task<> complete(QString jobId, QString url, AttemptResult result);
+    void showStatus(const QString &jobId, const QString &status);
+
+    JobBoard *m_jobs = nullptr;
+    HistoryStore *m_history = nullptr;
+    QString m_engineFile;
+    QString m_downloadsDir;
+    EngineTimings m_timings;
+    QHash<QString, DownloadRequest> m_requests;
+};

@@ -1,0 +1,34 @@
+#include "engine/MediaAnalyser.h"
+
+#include "base/Failure.h"
+#include "engine/ProcessRunner.h"
+
+MediaAnalyser::MediaAnalyser(QString program)
+    : m_program(std::move(program)) {}
+
+QStringList MediaAnalyser::commandLine(const BrowserChoice &browser, const QString &link) {
+    QStringList arguments{QStringLiteral("--dump-single-json"), QStringLiteral("--skip-download"),
+                          QStringLiteral("--no-warnings"), QStringLiteral("--no-playlist")};
+    arguments << cookieArgs(browser);
+    // "--" keeps a link that starts with "-" from being read as an option.
+    arguments << QStringLiteral("--") << link;
+    return arguments;
+}
+
+QCoro::Task<MediaAnalyser::Run> MediaAnalyser::runOnce(BrowserChoice browser, QString link) const {
+    const QStringList arguments = commandLine(browser, link);
+    const ProcessOutcome outcome = co_await runToCompletion(m_program, arguments);
+    if (outcome.exitCode == 0)
+        co_return Run{true, QString(), outcome.stdoutText};
+    co_return Run{false, stripAnsi(outcome.stderrText), QString()};
+}
+
+QCoro::Task<MediaInfo> MediaAnalyser::analyze(QString link) const {
+    auto attempt = [this, link](const BrowserChoice &browser, qsizetype) {
+        return runOnce(browser, link);
+    };
+    const Run run = co_await trySessions<Run>(1, AfterOtherFailure::Stop, attempt);
+    if (!run.succeeded)
+        throw Failure(run.error);
+    co_return parseMediaInfoDocument(run.output.toUtf8());
+}

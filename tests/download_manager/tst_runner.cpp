@@ -1,0 +1,327 @@
+#include "download_manager/DownloadRunner.h"
+
+#include "EngineFixtures.h"
+#include "FakeEngine.h"
+#include "download_manager/AttemptOutput.h"
+#include "download_manager/HistoryStore.h"
+#include "download_manager/JobBoard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Fake engine bodies (bash), kept in a file of their own.
+extern const QByteArray kSucceed;
+extern const QByteArray kStallOnce;
+extern const QByteArray kFreshFileOnly;
+
+namespace {
+
+// Every status text and progress value the first job showed, in order.
+struct JobWatch {
+    QStringList statuses;
+    QList<double> progress;
+    void attach(JobBoard &board) {
+        QObject::connect(&board, &JobBoard::changed, &board, [this, &board] {
+            if (board.jobs().isEmpty())
+                return;
+            const DownloadJob &job = board.jobs().first();
+            if (statuses.isEmpty() || statuses.last() != job.status)
+                statuses << job.status;
+            progress << job.progress;
+        });
+    }
+};
+
+// A runner with a fake engine program (the body of a bash script) and a folder of its own.
+struct Setup {
+    QTemporaryDir dir;
+    const QString binDir = dir.path() + QStringLiteral("/bin");
+    const QString engineFile = binDir + QStringLiteral("/yt-dlp");
+    const QString downloadsDir = dir.path() + QStringLiteral("/downloads");
+    const QString historyFile = dir.path() + QStringLiteral("/history.json");
+    JobBoard jobs;
+    HistoryStore history;
+    DownloadRunner runner{&jobs, &history};
+
+    explicit Setup(const QByteArray &body) {
+        writeScript(engineFile, fakeEngineScript(body));
+        QDir().mkpath(downloadsDir);
+        history.setFile(historyFile);
+        runner.setPaths(engineFile, downloadsDir);
+        runner.setTimings(quickTimings());
+    }
+
+    QCoro::Task<> run(const QString &selector, const QString &url) {
+        return runner.runJob(DownloadRequest{url, selector, false});
+    }
+};
+
+} // namespace
+
+class TestRunner : public QObject {
+    Q_OBJECT
+private slots:
+    void downloadCommandLineIsExact() {
+        Setup setup(kSucceed);
+        await(setup.run(QStringLiteral("137+140"), QStringLiteral("-odd.com/v")));
+        const QStringList call = fakeEngineCalls(setup.engineFile).first();
+        const QStringList expected{"--newline",
+                                   "--no-playlist",
+                                   "--geo-bypass",
+                                   "--force-ipv4",
+                                   "--continue",
+                                   "--part",
+                                   "--socket-timeout",
+                                   "300",
+                                   "--concurrent-fragments",
+                                   "6",
+                                   "--buffer-size",
+                                   "1M",
+                                   "--http-chunk-size",
+                                   "4M",
+                                   "--retries",
+                                   "80",
+                                   "--fragment-retries",
+                                   "100",
+                                   "--file-access-retries",
+                                   "10",
+                                   "--extractor-retries",
+                                   "10",
+                                   "--retry-sleep",
+                                   "fragment:exp=1:20",
+                                   "--retry-sleep",
+                                   "http:exp=1:20",
+                                   "--retry-sleep",
+                                   "extractor:exp=1:20",
+                                   "--progress",
+                                   "--merge-output-format",
+                                   "mp4",
+                                   "--paths",
+                                   setup.downloadsDir,
+                                   "-o",
+                                   "%(title).200B.%(ext)s",
+                                   "--print",
+                                   "after_move:filepath",
+                                   "--print",
+                                   "after_move:%(title)s",
+                                   "--print",
+                                   "after_move:%(thumbnail)s",
+                                   "-f",
+                                   "137+140",
+                                   "--",
+                                   "-odd.com/v"};
+        QCOMPARE(call, expected);
+        const HistoryEntry entry = setup.history.entries().first();
+        QCOMPARE(entry.title, QStringLiteral("A fine title"));
+        QCOMPARE(entry.thumbnail, QStringLiteral("https://img.example/t.jpg"));
+        QCOMPARE(entry.filesize, 2048);
+        QCOMPARE(setup.jobs.jobs().first().thumbnail, QStringLiteral("https://img.example/t.jpg"));
+    }
+
+    void failureTexts_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("last eight lines")
+            << QByteArray("for i in $(seq 1 20); do echo \"line $i\"; done; exit 1")
+            << QStringLiteral(
+                   "line 13\nline 14\nline 15\nline 16\nline 17\nline 18\nline 19\nline 20");
+        QTest::addRow("silent exit")
+            << QByteArray("exit 1") << QStringLiteral("Engine exited with code 1");
+    }
+    void failureTexts() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        Setup setup(body);
+        JobWatch watch;
+        watch.attach(setup.jobs);
+        await(
+            setup.run(QStringLiteral("best[height<=360]/best"), QStringLiteral("https://a.com/v")));
+        const DownloadJob job = setup.jobs.jobs().first();
+        QCOMPARE(job.state, QStringLiteral("failed"));
+        QCOMPARE(job.status, QStringLiteral("Failed"));
+        QCOMPARE(job.error.value_or(QString()), error);
+        // Pass 1: five selectors without a browser, then one try per browser (not an access
+        // error); three passes.
+        QCOMPARE(fakeEngineCalls(setup.engineFile).size(), 33);
+        QCOMPARE(watch.statuses.mid(0, 3),
+                 (QStringList{"Starting engine...", "Retrying with universal format...",
+                              "Retrying with CHROME session..."}));
+        QVERIFY(watch.statuses.contains(QStringLiteral("Auto retry 2/3...")));
+        QVERIFY(watch.statuses.contains(QStringLiteral("Auto retry 3/3...")));
+    }
+
+    void accessErrorsTrySelectorsPerBrowser() {
+        Setup setup(R"(echo 'ERROR: unable to download: HTTP Error 403: Forbidden' >&2; exit 1)");
+        await(setup.run(QStringLiteral("137+140"), QStringLiteral("https://a.com/v")));
+        const QStringList browsers = fakeEngineBrowsers(setup.engineFile);
+        // Four selectors for each of the seven choices, three passes.
+        QCOMPARE(browsers.size(), 84);
+        QCOMPARE(browsers.mid(0, 9),
+                 (QStringList{"", "", "", "", "chrome", "chrome", "chrome", "chrome", "firefox"}));
+        QCOMPARE(setup.jobs.jobs().first().error.value_or(QString()),
+                 QStringLiteral("ERROR: unable to download: HTTP Error 403: Forbidden"));
+    }
+
+    void successInPassTwoStopsThere() {
+        Setup setup(QByteArray(R"(if [ "$calls" -gt 11 ] && [ "$browser" = firefox ]; then )") +
+                    kSucceed + "\nfi\necho 'ERROR: Requested format is not available' >&2; exit 1");
+        JobWatch watch;
+        watch.attach(setup.jobs);
+        await(
+            setup.run(QStringLiteral("best[height<=360]/best"), QStringLiteral("https://a.com/v")));
+        QCOMPARE(setup.jobs.jobs().first().state, QStringLiteral("completed"));
+        const QStringList browsers = fakeEngineBrowsers(setup.engineFile);
+        QCOMPARE(browsers.size(), 18);
+        QCOMPARE(browsers.last(), QStringLiteral("firefox"));
+        QVERIFY(watch.statuses.contains(QStringLiteral("Auto retry 2/3...")));
+        QVERIFY(watch.statuses.contains(QStringLiteral("Retrying with FIREFOX session...")));
+    }
+
+    void stallIsTerminatedAndRetried() {
+        Setup setup(kStallOnce + kSucceed);
+        EngineTimings timings = quickTimings();
+        timings.stallLimit =
+            std::chrono::milliseconds(600); // the fake engine falls silent for 30 s
+        setup.runner.setTimings(timings);
+        const AttemptResult stalled =
+            await(setup.runner.runAttempt(std::nullopt, QStringLiteral("j"), QStringLiteral("best"),
+                                          QStringLiteral("https://a.com/v")));
+        QVERIFY(!stalled.succeeded);
+        QCOMPARE(
+            stalled.error,
+            QStringLiteral("Engine had no output for 8 minutes. Retrying with another format..."));
+        QCOMPARE(readFile(setup.binDir + QStringLiteral("/stall.log")), QByteArray("killed\n"));
+        const AttemptResult next =
+            await(setup.runner.runAttempt(std::nullopt, QStringLiteral("j"), QStringLiteral("best"),
+                                          QStringLiteral("https://a.com/v")));
+        QVERIFY(next.succeeded);
+    }
+
+    void missingPrintedPathFallsBackToTheFreshFile() {
+        Setup setup(kFreshFileOnly);
+        await(setup.run(QStringLiteral("best"), QStringLiteral("https://a.com/v")));
+        const HistoryEntry entry = setup.history.entries().first();
+        QCOMPARE(entry.outputFile, setup.downloadsDir + QStringLiteral("/fresh.mp4"));
+        QCOMPARE(entry.filesize, 5000000);
+        QCOMPARE(entry.title, QStringLiteral("https://a.com/v")); // no title was printed
+    }
+
+    void faultsEndTheJobAtOnce_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("errorStart");
+        QTest::addRow("engine missing") << QByteArray("exit 0") << QStringLiteral("missing")
+                                        << QStringLiteral("ProcessException: ");
+        QTest::addRow("invalid utf-8") << QByteArray("printf 'ok\\n\\xff\\xfe\\n'; exit 0")
+                                       << QString() << QStringLiteral("FormatException: ");
+        QTest::addRow("history not writable")
+            << kSucceed << QStringLiteral("history") << QStringLiteral("FileSystemException: ");
+    }
+    void faultsEndTheJobAtOnce() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, fault);
+        QFETCH(QString, errorStart);
+        Setup setup(body);
+        if (fault == u"missing")
+            QFile::remove(setup.engineFile);
+        if (fault == u"history")
+            QDir().mkpath(setup.historyFile); // a folder where the file should be
+        await(setup.run(QStringLiteral("best"), QStringLiteral("https://a.com/v")));
+        const DownloadJob job = setup.jobs.jobs().first();
+        QCOMPARE(job.state, QStringLiteral("failed"));
+        QVERIFY2(job.error.value_or(QString()).startsWith(errorStart),
+                 qPrintable(job.error.value_or(QString())));
+        QVERIFY(fakeEngineCalls(setup.engineFile).size() <= 1);
+        if (fault == u"history")
+            QCOMPARE(setup.history.entries().size(), 1);
+    }
+
+    void outputLines_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("isOutput");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<double>("progress"); // -1: none
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("thumbnail");
+        QTest::addColumn<QString>("file");
+        const QString preparing = AttemptOutput::preparingTitle;
+        const QString typical =
+            QStringLiteral("[download]  45.3% of  120.00MiB at  2.50MiB/s ETA 00:27");
+        QTest::addRow("typical progress") << typical << true << typical << 0.453 << preparing << ""
+                                          << "";
+        QTest::addRow("coloured progress")
+            << QStringLiteral("\x1b[0;94m[download]\x1b[0m 100% of 120.00MiB  ") << true
+            << QStringLiteral("[download] 100% of 120.00MiB") << 1.0 << preparing << ""
+            << "";
+        QTest::addRow("clamped") << "[download] 250% weird" << true << "[download] 250% weird"
+                                 << 1.0 << preparing << ""
+                                 << "";
+        QTest::addRow("title starting with a percentage")
+            << "100% Real Title" << true << "100% Real Title" << 1.0 << preparing << ""
+            << "";
+        QTest::addRow("dotted digits")
+            << "v1.2.3% x" << true << "v1.2.3% x" << 0.023 << preparing << ""
+            << "";
+        QTest::addRow("destination")
+            << "[download] Destination: /d/clip.mp4" << true
+            << "[download] Destination: /d/clip.mp4" << -1.0 << preparing << ""
+            << "";
+        QTest::addRow("merging") << "[Merger] Merging formats into x" << true
+                                 << "[Merger] Merging formats into x" << -1.0 << preparing << ""
+                                 << "";
+        QTest::addRow("file path")
+            << "/downloads/clip.mp4" << true << QString() << -1.0 << preparing << ""
+            << "/downloads/clip.mp4";
+        QTest::addRow("thumbnail") << "https://img.example/t.jpg" << true << QString() << -1.0
+                                   << preparing << "https://img.example/t.jpg"
+                                   << "";
+        QTest::addRow("title") << "A fine title" << true << QString() << -1.0 << "A fine title"
+                               << ""
+                               << "";
+        QTest::addRow("other engine line")
+            << "[info] something" << true << QString() << -1.0 << preparing << ""
+            << "";
+        QTest::addRow("too short for a title")
+            << "ab" << true << QString() << -1.0 << preparing << ""
+            << "";
+        QTest::addRow("blank") << QStringLiteral(" \x1b[0m ") << false << QString() << -1.0
+                               << preparing << ""
+                               << "";
+    }
+    void outputLines() {
+        QFETCH(QString, line);
+        QFETCH(bool, isOutput);
+        QFETCH(QString, status);
+        QFETCH(double, progress);
+        QFETCH(QString, title);
+        QFETCH(QString, thumbnail);
+        QFETCH(QString, file);
+        AttemptOutput output(QStringLiteral("/downloads"));
+        const AttemptOutput::Reading reading = output.read(line);
+        QCOMPARE(reading.isOutput, isOutput);
+        QCOMPARE(reading.status.value_or(QString()), status);
+        QCOMPARE(reading.progress.has_value(), progress >= 0);
+        if (reading.progress)
+            QVERIFY(qAbs(*reading.progress - progress) < 1e-9);
+        QCOMPARE(output.title(), title);
+        QCOMPARE(output.thumbnail(), thumbnail);
+        QCOMPARE(output.filePath(), file);
+    }
+
+    void progressLinesReachTheJob() {
+        Setup setup(R"(echo '[download]  45.3% of 1.00KiB'; echo '  '; exit 0)");
+        JobWatch watch;
+        watch.attach(setup.jobs);
+        await(setup.run(QStringLiteral("best"), QStringLiteral("https://a.com/v")));
+        QCOMPARE(watch.statuses,
+                 (QStringList{"Starting engine...", "[download]  45.3% of 1.00KiB", "Completed"}));
+        QCOMPARE(watch.progress.value(1), 0.453);
+        // A progress line is never taken for the title.
+        QCOMPARE(setup.history.entries().first().title, QStringLiteral("https://a.com/v"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunner)
+#include "tst_runner.moc"
