@@ -7,6 +7,7 @@
 #include "engine/EngineInstaller.h"
 #include "engine/MediaAnalyser.h"
 #include "engine/ProcessRunner.h"
+#include "engine/RunCookies.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,11 +91,13 @@ QCoro::Task<> DownloadEngine::initialize() {
     if (support.isEmpty())
         throw Failure(QStringLiteral("Unable to get application support directory"));
     const QString bin = support + QStringLiteral("/bin");
-    m_paths = Paths{support + QStringLiteral("/downloads"),
-                    support + QStringLiteral("/history.json"), bin + QStringLiteral("/yt-dlp")};
+    m_paths =
+        Paths{support + QStringLiteral("/downloads"), support + QStringLiteral("/history.json"),
+              bin + QStringLiteral("/yt-dlp"), RunCookies::exportedFile(support)};
     makeDirectory(bin);
     makeDirectory(m_paths->downloadsDir);
-    m_runner->setPaths(m_paths->engineFile, m_paths->downloadsDir);
+    RunCookies::removeLeftovers(m_paths->siteCookieFile);
+    m_runner->setPaths(m_paths->engineFile, m_paths->downloadsDir, m_paths->siteCookieFile);
     m_history->setFile(m_paths->historyFile);
     m_history->load();
 
@@ -158,7 +161,7 @@ QCoro::Task<> DownloadEngine::fetchEngine() {
 
 QCoro::Task<MediaInfo> DownloadEngine::analyze(QString link) {
     OperationScope scope(this);
-    const MediaAnalyser analyser(engineFile());
+    const MediaAnalyser analyser(engineFile(), paths().siteCookieFile);
     co_return co_await analyser.analyze(link);
 }
 

@@ -6,6 +6,7 @@
 #include "download_manager/JobBoard.h"
 #include "engine/ProcessRunner.h"
 #include "engine/QualityOptions.h"
+#include "engine/RunCookies.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -89,9 +90,11 @@ DownloadRunner::DownloadRunner(JobBoard *jobs, HistoryStore *history, QObject *p
     , m_jobs(jobs)
     , m_history(history) {}
 
-void DownloadRunner::setPaths(const QString &engineFile, const QString &downloadsDir) {
+void DownloadRunner::setPaths(const QString &engineFile, const QString &downloadsDir,
+                              const QString &siteCookieFile) {
     m_engineFile = engineFile;
     m_downloadsDir = downloadsDir;
+    m_siteCookieFile = siteCookieFile;
 }
 
 std::optional<DownloadRequest> DownloadRunner::requestOf(const QString &jobId) const {
@@ -102,7 +105,8 @@ std::optional<DownloadRequest> DownloadRunner::requestOf(const QString &jobId) c
 }
 
 QStringList DownloadRunner::commandLine(const BrowserChoice &browser, const QString &selector,
-                                        const QString &url, const QString &downloadsDir) {
+                                        const QString &url, const QString &downloadsDir,
+                                        const QStringList &siteCookies) {
     QStringList arguments{QStringLiteral("--newline"),
                           QStringLiteral("--no-playlist"),
                           QStringLiteral("--geo-bypass"),
@@ -125,7 +129,7 @@ QStringList DownloadRunner::commandLine(const BrowserChoice &browser, const QStr
                           QStringLiteral("10"),
                           QStringLiteral("--extractor-retries"),
                           QStringLiteral("10")};
-    arguments << cookieArgs(browser);
+    arguments << siteCookies << cookieArgs(browser);
     arguments << QStringLiteral("--retry-sleep") << QStringLiteral("fragment:exp=1:20")
               << QStringLiteral("--retry-sleep") << QStringLiteral("http:exp=1:20")
               << QStringLiteral("--retry-sleep") << QStringLiteral("extractor:exp=1:20")
@@ -237,7 +241,9 @@ QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult
 QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QString jobId,
                                                       QString selector, QString url) {
     const Instant startedAt = Instant::now();
-    const QStringList arguments = commandLine(browser, selector, url, m_downloadsDir);
+    const RunCookies cookies(m_siteCookieFile); // kept until the run has ended
+    const QStringList arguments =
+        commandLine(browser, selector, url, m_downloadsDir, cookies.arguments());
     ProcessHandle process = co_await startProcess(m_engineFile, arguments);
 
     AttemptOutput output(m_downloadsDir);

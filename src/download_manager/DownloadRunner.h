@@ -49,8 +49,10 @@ class DownloadRunner : public QObject {
 public:
     DownloadRunner(JobBoard *jobs, HistoryStore *history, QObject *parent = nullptr);
 
-    // Where the engine program is and where downloads go; set before the first job.
-    void setPaths(const QString &engineFile, const QString &downloadsDir);
+    // Where the engine program is, where downloads go and where the Site Login sign-ins are
+    // exported (none when empty); set before the first job.
+    void setPaths(const QString &engineFile, const QString &downloadsDir,
+                  const QString &siteCookieFile = {});
     void setTimings(const EngineTimings &timings) { m_timings = timings; }
 
     // Runs one job to its end and never throws: every failure ends in the job's "failed"
@@ -63,9 +65,11 @@ public:
     QCoro::Task<AttemptResult> runAttempt(BrowserChoice browser, QString jobId, QString selector,
                                           QString url);
 
-    // The download command line of one attempt, in its fixed order.
+    // The download command line of one attempt, in its fixed order; siteCookies are
+    // RunCookies' arguments.
     static QStringList commandLine(const BrowserChoice &browser, const QString &selector,
-                                   const QString &url, const QString &downloadsDir);
+                                   const QString &url, const QString &downloadsDir,
+                                   const QStringList &siteCookies = {});
 
 signals:
     // A completed job's entry has been saved in the history.
@@ -82,6 +86,7 @@ private:
     HistoryStore *m_history = nullptr;
     QString m_engineFile;
     QString m_downloadsDir;
+    QString m_siteCookieFile;
     EngineTimings m_timings;
     QHash<QString, DownloadRequest> m_requests;
 };

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 namespace {
@@ -11,9 +12,13 @@ namespace {
 constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner;
 
+QString copiesFolder(const QString &exportedFile) {
+    return QFileInfo(exportedFile).absolutePath() + QStringLiteral("/run-cookies");
+}
+
 // The owner-only folder the private copies live in; empty when it cannot be made.
-QString privateFolder(const QString &supportDir) {
-    const QString folder = supportDir + QStringLiteral("/run-cookies");
+QString privateFolder(const QString &exportedFile) {
+    const QString folder = copiesFolder(exportedFile);
     QDir dir;
     if (!dir.exists(folder) && !dir.mkdir(folder, kOwnerFolder))
         return {};
@@ -42,8 +47,18 @@ QString RunCookies::exportedFile(const QString &supportDir) {
     return supportDir + QStringLiteral("/site-cookies.txt");
 }
 
-RunCookies::RunCookies(const QString &supportDir) {
-    QFile exported(exportedFile(supportDir));
+void RunCookies::removeLeftovers(const QString &exportedFile) {
+    QDir folder(copiesFolder(exportedFile));
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (!folder.remove(name))
+            qCInfo(lcEngine) << "could not remove a left-over cookie copy" << folder.filePath(name);
+    }
+}
+
+RunCookies::RunCookies(const QString &exportedFile) {
+    if (exportedFile.isEmpty())
+        return;
+    QFile exported(exportedFile);
     if (!exported.open(QIODevice::ReadOnly))
         return; // no sign-in was ever saved
     const QByteArray content = exported.readAll();
@@ -51,9 +66,9 @@ RunCookies::RunCookies(const QString &supportDir) {
     if (!holdsCookies(content))
         return;
 
-    const QString folder = privateFolder(supportDir);
+    const QString folder = privateFolder(exportedFile);
     if (folder.isEmpty()) {
-        qCInfo(lcEngine) << "no private folder for the site cookies in" << supportDir;
+        qCInfo(lcEngine) << "no private folder for the site cookies:" << copiesFolder(exportedFile);
         return;
     }
     QTemporaryFile copy(folder + QStringLiteral("/run-XXXXXX.txt"));

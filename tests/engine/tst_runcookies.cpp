@@ -44,7 +44,7 @@ private slots:
         if (!content.isEmpty())
             writeFile(RunCookies::exportedFile(support.path()), content);
         {
-            RunCookies cookies(support.path());
+            RunCookies cookies(RunCookies::exportedFile(support.path()));
             if (!passed) {
                 QCOMPARE(cookies.arguments(), QStringList());
                 QVERIFY(!QFileInfo::exists(support.path() + QStringLiteral("/run-cookies")));
@@ -70,15 +70,15 @@ private slots:
         QTemporaryDir support;
         writeFile(RunCookies::exportedFile(support.path()),
                   kHeader + "example.com\tFALSE\t/\tFALSE\t0\tsid\tv1\n");
-        auto first = std::make_unique<RunCookies>(support.path());
-        RunCookies second(support.path());
+        auto first = std::make_unique<RunCookies>(RunCookies::exportedFile(support.path()));
+        RunCookies second(RunCookies::exportedFile(support.path()));
         const QString firstCopy = first->arguments().value(1);
         const QString secondCopy = second.arguments().value(1);
         QVERIFY(!firstCopy.isEmpty());
         QVERIFY(firstCopy != secondCopy);
         // The engine writes its jar back into its own copy only.
         writeFile(firstCopy, kHeader);
-        QVERIFY(RunCookies(support.path()).arguments().size() == 2);
+        QVERIFY(RunCookies(RunCookies::exportedFile(support.path())).arguments().size() == 2);
         first.reset();
         QVERIFY(!QFileInfo::exists(firstCopy));
         QVERIFY(QFileInfo::exists(secondCopy));
@@ -93,7 +93,7 @@ private slots:
                                                   QFileDevice::ExeOther));
         writeFile(RunCookies::exportedFile(support.path()),
                   kHeader + "example.com\tFALSE\t/\tFALSE\t0\tsid\tv1\n");
-        RunCookies cookies(support.path());
+        RunCookies cookies(RunCookies::exportedFile(support.path()));
         QCOMPARE(cookies.arguments().size(), 2);
         QCOMPARE(modeOf(folder), 0700);
     }
