@@ -3,9 +3,12 @@
 #include "app/Messages.h"
 #include "app/SharedNetwork.h"
 #include "app/StatusLine.h"
+#include "base/Settings.h"
 #include "cloud/CloudProject.h"
 #include "cloud/DownloadControlsWatcher.h"
 #include "download_manager/DownloadEngine.h"
+#include "links/LinkExtractor.h"
+#include "site_login/SiteProfile.h"
 
 #include <QPointer>
 
@@ -18,7 +21,8 @@ HomePage::HomePage(QObject *parent)
     , m_history(new HistoryScreen(m_engine, m_status, this))
     , m_settings(new SettingsSheets(
           m_status, [this] { return runStartup(); }, this))
-    , m_about(new AboutActions(m_status, this)) {
+    , m_about(new AboutActions(m_status, this))
+    , m_siteProfile(new SiteProfile(this)) {
     connect(m_status, &StatusLine::textChanged, this, &HomePage::statusTextChanged);
     m_subscriptions.append(
         connect(m_engine, &DownloadEngine::jobsPublished, m_queue, &QueueScreen::applyJobs));
@@ -155,5 +159,18 @@ void HomePage::startUpdateEngine() {
 }
 
 void HomePage::openSiteLogin() {
-    m_status->show(QStringLiteral("Site Login is not ready yet."));
+    if (m_siteLogin)
+        m_siteLogin->sheetClosed();
+    const QStringList links = extractLinks(m_downloadForm->linkText());
+    const QString start = links.isEmpty() ? Settings::searchStartPage() : links.first();
+    auto *login = new SiteLogin(start, m_siteProfile, m_status, this);
+    connect(login, &SiteLogin::closed, this, [this, login] {
+        if (m_siteLogin == login) {
+            m_siteLogin = nullptr;
+            emit siteLoginChanged();
+        }
+        login->deleteLater();
+    });
+    m_siteLogin = login;
+    emit siteLoginChanged();
 }

@@ -5,6 +5,7 @@
 #include "download_page/DownloadForm.h"
 #include "download_page/HistoryScreen.h"
 #include "download_page/QueueScreen.h"
+#include "site_login/SiteLogin.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -12,6 +13,7 @@
 
 class DownloadControlsWatcher;
 class DownloadEngine;
+class SiteProfile;
 class StatusLine;
 
 // The home page: owns the engine, the start-up flow and the status line, and hands each screen
@@ -29,6 +31,8 @@ class HomePage : public QObject {
     Q_PROPERTY(HistoryScreen *history READ history CONSTANT)
     Q_PROPERTY(SettingsSheets *settings READ settings CONSTANT)
     Q_PROPERTY(AboutActions *about READ about CONSTANT)
+    // The open Site Login sheet's state; null while the sheet is closed.
+    Q_PROPERTY(SiteLogin *siteLogin READ siteLogin NOTIFY siteLoginChanged)
 public:
     // The page in the content area, chosen in the side menu.
     enum class Page { Download, History, About };
@@ -50,6 +54,7 @@ public:
     HistoryScreen *history() const { return m_history; }
     SettingsSheets *settings() const { return m_settings; }
     AboutActions *about() const { return m_about; }
+    SiteLogin *siteLogin() const { return m_siteLogin; }
     DownloadEngine *engine() const { return m_engine; }
 
     // Flows; each reads top to bottom and stops without touching state once the page is gone.
@@ -58,6 +63,8 @@ public:
 
     // Entry points for the views (fire and forget).
     Q_INVOKABLE void startUpdateEngine();
+    // Opens the Site Login sheet on the first link of the link box, or on the search start page
+    // when it holds none.
     Q_INVOKABLE void openSiteLogin();
 
 signals:
@@ -66,6 +73,7 @@ signals:
     void busyChanged();
     void updateEngineEnabledChanged();
     void statusTextChanged();
+    void siteLoginChanged();
 
 private:
     QCoro::Task<> prepareEngine();
@@ -82,6 +90,8 @@ private:
     HistoryScreen *m_history;
     SettingsSheets *m_settings;
     AboutActions *m_about;
+    SiteProfile *m_siteProfile;
+    SiteLogin *m_siteLogin = nullptr;
     QList<QMetaObject::Connection> m_subscriptions;
     // The subscription to the remote download switch; one per page, replaced on each start-up run.
     DownloadControlsWatcher *m_controlsWatcher = nullptr;

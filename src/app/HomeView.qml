@@ -88,4 +88,18 @@ Item {
         id: folderSheet
         settings: homeState.settings
     }
+
+    // A new sheet, with its own web view, for every opening of Site Login. (The sheet is a
+    // popup, and a Repeater builds only items: each sheet has an item of its own to live in.)
+    Repeater {
+        model: homeState.siteLogin ? [homeState.siteLogin] : []
+        Item {
+            id: siteLoginHolder
+            required property SiteLogin modelData
+            SiteLoginSheet {
+                login: siteLoginHolder.modelData
+                Component.onCompleted: open()
+            }
+        }
+    }
 }

@@ -19,7 +19,8 @@ Text {
         "chevron": "\ue5cc", "block": "\ue14b", "wave": "\ue3a1", "collection": "\ue04a",
         "restore": "\ue8b3", "folderOpen": "\ue2c8", "pause": "\ue034",
         "previous": "\ue045", "next": "\ue044", "volume": "\ue050", "volumeOff": "\ue04f",
-        "fullScreen": "\ue5d0", "fullScreenExit": "\ue5d1"
+        "fullScreen": "\ue5d0", "fullScreenExit": "\ue5d1",
+        "globe": "\ue80b", "forward": "\ue5c8"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : ""

@@ -4,3 +4,4 @@
 Q_LOGGING_CATEGORY(lcEngine, "vidlark.engine", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcDownloads, "vidlark.downloads", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcCloud, "vidlark.cloud", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSiteLogin, "vidlark.sitelogin", QtWarningMsg)

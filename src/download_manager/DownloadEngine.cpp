@@ -7,6 +7,7 @@
 #include "engine/EngineInstaller.h"
 #include "engine/MediaAnalyser.h"
 #include "engine/ProcessRunner.h"
+#include "engine/RunCookies.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,8 +109,9 @@ QCoro::Task<> DownloadEngine::initialize() {
     if (support.isEmpty())
         throw Failure(QStringLiteral("Unable to get application support directory"));
     const QString bin = support + QStringLiteral("/bin");
-    m_paths = Paths{support + QStringLiteral("/downloads"),
-                    support + QStringLiteral("/history.json"), bin + QStringLiteral("/yt-dlp")};
+    m_paths =
+        Paths{support + QStringLiteral("/downloads"), support + QStringLiteral("/history.json"),
+              bin + QStringLiteral("/yt-dlp"), RunCookies::exportedFile(support)};
     makeDirectory(bin);
     makeDirectory(m_paths->downloadsDir);
     // The history and the program are this user's alone.
@@ -124,7 +126,8 @@ QCoro::Task<> DownloadEngine::initialize() {
         removeLeftovers(support, m_paths->historyFile, m_paths->engineFile);
     }
     removeStaleWorkFolders();
-    m_runner->setPaths(m_paths->engineFile, m_paths->downloadsDir);
+    RunCookies::removeLeftovers(m_paths->siteCookieFile);
+    m_runner->setPaths(m_paths->engineFile, m_paths->downloadsDir, m_paths->siteCookieFile);
     m_history->setFile(m_paths->historyFile);
     m_history->load();
 
@@ -200,7 +203,7 @@ QCoro::Task<> DownloadEngine::fetchEngine() {
 
 QCoro::Task<MediaInfo> DownloadEngine::analyze(QString link) {
     OperationScope scope(this);
-    const MediaAnalyser analyser(engineFile());
+    const MediaAnalyser analyser(engineFile(), paths().siteCookieFile);
     co_return co_await analyser.analyze(link);
 }
 

@@ -16,12 +16,13 @@ class HistoryStore;
 class JobBoard;
 
 // The one controller behind everything that touches the engine program, and the one entry
-// point for the page. It lays out the support folder (bin/yt-dlp, downloads/, history.json),
-// hands every operation to the class that does it (EngineInstaller, MediaAnalyser,
-// DownloadRunner, JobBoard, HistoryStore), and broadcasts three streams: the job list, the
-// history and messages, each change as an immutable snapshot, nothing after dispose(). It
-// lives until its last operation has ended (releaseWhenIdle()), so that no awaited object
-// goes away under a running flow.
+// point for the page. It lays out the support folder (bin/yt-dlp, downloads/, history.json,
+// and site-cookies.txt, the Site Login sign-ins that every engine run gets), hands every
+// operation to the class that does it (EngineInstaller, MediaAnalyser, DownloadRunner,
+// JobBoard, HistoryStore), and broadcasts three streams: the job list, the history and
+// messages, each change as an immutable snapshot, nothing after dispose(). It lives until its
+// last operation has ended (releaseWhenIdle()), so that no awaited object goes away under a
+// running flow.
 class DownloadEngine : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +74,7 @@ private:
         QString downloadsDir;
         QString historyFile;
         QString engineFile;
+        QString siteCookieFile;
     };
     const Paths &paths() const;
     QCoro::Task<> backgroundFetch();

@@ -6,6 +6,7 @@
 #include "download_manager/JobBoard.h"
 #include "engine/ProcessRunner.h"
 #include "engine/QualityOptions.h"
+#include "engine/RunCookies.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -129,9 +130,11 @@ DownloadRunner::DownloadRunner(JobBoard *jobs, HistoryStore *history, QObject *p
     , m_jobs(jobs)
     , m_history(history) {}
 
-void DownloadRunner::setPaths(const QString &engineFile, const QString &downloadsDir) {
+void DownloadRunner::setPaths(const QString &engineFile, const QString &downloadsDir,
+                              const QString &siteCookieFile) {
     m_engineFile = engineFile;
     m_downloadsDir = downloadsDir;
+    m_siteCookieFile = siteCookieFile;
 }
 
 QString DownloadRunner::workRoot(const QString &downloadsDir) {
@@ -151,7 +154,7 @@ std::optional<DownloadRequest> DownloadRunner::requestOf(const QString &jobId) c
 
 QStringList DownloadRunner::commandLine(const BrowserChoice &browser, const QString &selector,
                                         const QString &url, const QString &workDir,
-                                        const QString &ffmpegDir) {
+                                        const QString &ffmpegDir, const QStringList &siteCookies) {
     QStringList arguments{QStringLiteral("--newline"),
                           QStringLiteral("--no-playlist"),
                           QStringLiteral("--geo-bypass"),
@@ -176,7 +179,7 @@ QStringList DownloadRunner::commandLine(const BrowserChoice &browser, const QStr
                           QStringLiteral("10")};
     if (!ffmpegDir.isEmpty())
         arguments << QStringLiteral("--ffmpeg-location") << ffmpegDir;
-    arguments << cookieArgs(browser);
+    arguments << siteCookies << cookieArgs(browser);
     arguments << QStringLiteral("--retry-sleep") << QStringLiteral("fragment:exp=1:20")
               << QStringLiteral("--retry-sleep") << QStringLiteral("http:exp=1:20")
               << QStringLiteral("--retry-sleep") << QStringLiteral("extractor:exp=1:20")
@@ -295,8 +298,10 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
     const QString dir = workDir(jobId);
     if (!QDir().mkpath(dir))
         throw Failure(QStringLiteral("Creation failed, path = '") + dir + u'\'',
-                      QStringLiteral("FileSystemException"));
-    const QStringList arguments = commandLine(browser, selector, url, dir, m_ffmpegDir);
+                      FailureKind::FileSystem);
+    const RunCookies cookies(m_siteCookieFile); // kept until the run has ended
+    const QStringList arguments =
+        commandLine(browser, selector, url, dir, m_ffmpegDir, cookies.arguments());
     ProcessHandle process = co_await startProcess(m_engineFile, arguments);
 
     AttemptOutput output;

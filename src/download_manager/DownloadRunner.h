@@ -50,8 +50,10 @@ class DownloadRunner : public QObject {
 public:
     DownloadRunner(JobBoard *jobs, HistoryStore *history, QObject *parent = nullptr);
 
-    // Where the engine program is and where downloads go; set before the first job.
-    void setPaths(const QString &engineFile, const QString &downloadsDir);
+    // Where the engine program is, where downloads go and where the Site Login sign-ins are
+    // exported (none when empty); set before the first job.
+    void setPaths(const QString &engineFile, const QString &downloadsDir,
+                  const QString &siteCookieFile = {});
     // The folder of the ffmpeg program the engine merges formats with; empty when none is known
     // (the engine then looks for one itself).
     void setFfmpegDir(const QString &dir) { m_ffmpegDir = dir; }
@@ -74,10 +76,12 @@ public:
                                           QString url);
 
     // The download command line of one attempt, in its fixed order; it downloads into
-    // workDir. Without an ffmpeg folder, "--ffmpeg-location" is left out.
+    // workDir. Without an ffmpeg folder, "--ffmpeg-location" is left out; siteCookies are
+    // RunCookies' arguments.
     static QStringList commandLine(const BrowserChoice &browser, const QString &selector,
                                    const QString &url, const QString &workDir,
-                                   const QString &ffmpegDir = QString());
+                                   const QString &ffmpegDir = QString(),
+                                   const QStringList &siteCookies = {});
 
 signals:
     // A completed job's entry has been saved in the history.
@@ -95,6 +99,7 @@ private:
     QString m_engineFile;
     QString m_downloadsDir;
     QString m_ffmpegDir;
+    QString m_siteCookieFile;
     EngineTimings m_timings;
     QHash<QString, DownloadRequest> m_requests;
 };

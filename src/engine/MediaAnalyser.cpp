@@ -2,21 +2,25 @@
 
 #include "base/Failure.h"
 #include "engine/ProcessRunner.h"
+#include "engine/RunCookies.h"
 
-MediaAnalyser::MediaAnalyser(QString program)
-    : m_program(std::move(program)) {}
+MediaAnalyser::MediaAnalyser(QString program, QString siteCookieFile)
+    : m_program(std::move(program))
+    , m_siteCookieFile(std::move(siteCookieFile)) {}
 
-QStringList MediaAnalyser::commandLine(const BrowserChoice &browser, const QString &link) {
+QStringList MediaAnalyser::commandLine(const BrowserChoice &browser, const QString &link,
+                                       const QStringList &siteCookies) {
     QStringList arguments{QStringLiteral("--dump-single-json"), QStringLiteral("--skip-download"),
                           QStringLiteral("--no-warnings"), QStringLiteral("--no-playlist")};
-    arguments << cookieArgs(browser);
+    arguments << siteCookies << cookieArgs(browser);
     // "--" keeps a link that starts with "-" from being read as an option.
     arguments << QStringLiteral("--") << link;
     return arguments;
 }
 
 QCoro::Task<MediaAnalyser::Run> MediaAnalyser::runOnce(BrowserChoice browser, QString link) const {
-    const QStringList arguments = commandLine(browser, link);
+    const RunCookies cookies(m_siteCookieFile); // kept until the run has ended
+    const QStringList arguments = commandLine(browser, link, cookies.arguments());
     const ProcessOutcome outcome = co_await runToCompletion(m_program, arguments);
     if (outcome.exitCode == 0)
         co_return Run{true, QString(), outcome.stdoutText};

@@ -9,17 +9,20 @@
 
 // Analyses one link with the engine program: runs it with "--dump-single-json", first without
 // browser cookies and then through the browser sessions while the site refuses access, and
-// reads the media's details and download choices from the first answer that succeeds.
+// reads the media's details and download choices from the first answer that succeeds. Every
+// run also gets the Site Login sign-ins, when there are any (RunCookies).
 class MediaAnalyser {
 public:
-    explicit MediaAnalyser(QString program);
+    // siteCookieFile: the Site Login browser's exported cookies; empty for none.
+    explicit MediaAnalyser(QString program, QString siteCookieFile = {});
 
     // Throws a Failure carrying the last run's error when every run failed, or naming what is
     // wrong with the answer; a program that cannot be started fails at once.
     QCoro::Task<MediaInfo> analyze(QString link) const;
 
-    // The analysis command line for one browser choice.
-    static QStringList commandLine(const BrowserChoice &browser, const QString &link);
+    // The analysis command line for one browser choice; siteCookies are RunCookies' arguments.
+    static QStringList commandLine(const BrowserChoice &browser, const QString &link,
+                                   const QStringList &siteCookies = {});
 
 private:
     struct Run {
@@ -30,4 +33,5 @@ private:
     QCoro::Task<Run> runOnce(BrowserChoice browser, QString link) const;
 
     QString m_program;
+    QString m_siteCookieFile;
 };

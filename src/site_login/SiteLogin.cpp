@@ -1,0 +1,113 @@
+#include "site_login/SiteLogin.h"
+
+#include "app/StatusLine.h"
+#include "base/Failure.h"
+#include "site_login/SiteProfile.h"
+
+SiteLogin::SiteLogin(const QString &start, SiteProfile *profile, StatusLine *status,
+                     QObject *parent)
+    : QObject(parent)
+    , m_startUrl(start)
+    , m_profile(profile)
+    , m_status(status)
+    , m_addressText(start)
+    , m_currentUrl(start)
+    , m_infoText(QStringLiteral("If a link needs login or says private, sign in here, play/open "
+                                "the video once, then tap Done.")) {}
+
+void SiteLogin::setAddressText(const QString &text) {
+    if (m_addressText == text)
+        return;
+    m_addressText = text;
+    emit addressTextChanged();
+}
+
+void SiteLogin::showAddress(const QUrl &url) {
+    const QString address = url.toString();
+    setAddressText(address);
+    if (m_currentUrl != address) {
+        m_currentUrl = address;
+        emit currentUrlChanged();
+    }
+}
+
+void SiteLogin::setInfo(const QString &text, bool loading) {
+    if (m_infoText != text) {
+        m_infoText = text;
+        emit infoTextChanged();
+    }
+    if (m_pageLoading != loading) {
+        m_pageLoading = loading;
+        emit pageLoadingChanged();
+    }
+}
+
+void SiteLogin::pageStarted(const QUrl &url) {
+    showAddress(url);
+    setInfo(QStringLiteral("Loading ") + url.toString(), true);
+}
+
+void SiteLogin::pageFinished(const QUrl &url) {
+    showAddress(url);
+    setInfo(QStringLiteral("Loaded. Sign in if needed, open the video once, then tap Done."),
+            false);
+}
+
+void SiteLogin::pageFailed(int code, const QString &description) {
+    setInfo(QStringLiteral("WebView error ") + QString::number(code) + QStringLiteral(": ") +
+                description,
+            false);
+}
+
+void SiteLogin::openTypedAddress(const QString &text) {
+    QString address = text.trimmed();
+    if (address.isEmpty())
+        return;
+    if (!address.startsWith(u"http"))
+        address.prepend(QStringLiteral("https://"));
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return;
+    emit loadRequested(url);
+}
+
+void SiteLogin::close() {
+    m_shown = false;
+    emit closeRequested();
+}
+
+void SiteLogin::finish() {
+    if (!m_shown)
+        return;
+    const QString address = m_currentUrl;
+    close();
+    try {
+        m_profile->saveSignIns();
+    } catch (...) {
+        m_status->showError(errorText(std::current_exception()));
+        return;
+    }
+    m_status->show(QStringLiteral("Site session saved for ") + address +
+                   QStringLiteral(". Analyze or download again."));
+}
+
+void SiteLogin::forgetSignIns() {
+    if (!m_shown)
+        return;
+    close();
+    try {
+        m_profile->forgetSignIns();
+    } catch (...) {
+        m_status->showError(errorText(std::current_exception()));
+        return;
+    }
+    m_status->show(QStringLiteral("Site sessions cleared"));
+}
+
+void SiteLogin::sheetClosed() {
+    if (m_ended)
+        return;
+    m_shown = false;
+    m_ended = true;
+    emit closed();
+}
