@@ -32,7 +32,7 @@ void BM_LinePath(benchmark::State &state) {
                       "\x1b[0;94m[download]\x1b[0m  %1% of  118.32MiB at  4.20MiB/s ETA 00:16")
                       .arg(double(i) / 10.0, 0, 'f', 1);
 
-    AttemptOutput attempt(QStringLiteral("/downloads"));
+    AttemptOutput attempt;
     qint64 lines = 0;
     for (auto _ : state) {
         const AttemptOutput::Reading reading = attempt.read(output.at(lines % output.size()));

@@ -276,7 +276,7 @@ QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult
         throw Failure(QStringLiteral("Could not move the finished file into the downloads "
                                      "folder, path = '") +
                           result.outputFile + u'\'',
-                      QStringLiteral("FileSystemException"));
+                      FailureKind::FileSystem);
     QDir(workDir(jobId)).removeRecursively();
     const qint64 size = QFileInfo(outputFile).size();
     const QString title = result.title == AttemptOutput::preparingTitle ? url : result.title;

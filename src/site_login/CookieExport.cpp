@@ -58,7 +58,7 @@ void CookieExport::exportNow() {
     if (m_cookies.isEmpty()) {
         if (QFile::exists(m_file) && !QFile::remove(m_file))
             throw Failure(QStringLiteral("Deletion failed, path = '") + m_file + u'\'',
-                          QStringLiteral("FileSystemException"));
+                          FailureKind::FileSystem);
         return;
     }
     QList<QNetworkCookie> ordered = m_cookies;

@@ -24,7 +24,7 @@ QByteArray flag(bool on) {
 
 [[noreturn]] void fail(const QString &reason, const QString &path) {
     throw Failure(reason + QStringLiteral(", path = '") + path + u'\'',
-                  QStringLiteral("FileSystemException"));
+                  FailureKind::FileSystem);
 }
 
 } // namespace

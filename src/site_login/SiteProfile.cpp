@@ -79,5 +79,5 @@ void SiteProfile::forgetSignIns() {
     QFile mark(storageFolder() + u'/' + kForgetMark);
     if (!QDir().mkpath(storageFolder()) || !mark.open(QIODevice::WriteOnly))
         throw Failure(mark.errorString() + QStringLiteral(", path = '") + mark.fileName() + u'\'',
-                      QStringLiteral("FileSystemException"));
+                      FailureKind::FileSystem);
 }

@@ -222,6 +222,7 @@ private slots:
 
         HistoryStore store;
         store.setFile(dir.path() + QStringLiteral("/history.json"));
+        store.load();
         if (listedElsewhere) // the same file under another spelling
             await(store.add(
                 entry(QStringLiteral("2"), downloads + QStringLiteral("/folder/../clip.mp4"))));

@@ -41,6 +41,7 @@ struct Setup {
     const QString engineFile = binDir + QStringLiteral("/yt-dlp");
     const QString downloadsDir = dir.path() + QStringLiteral("/downloads");
     const QString historyFile = dir.path() + QStringLiteral("/history.json");
+    BrowserProfiles browsers;
     JobBoard jobs;
     HistoryStore history;
     DownloadRunner runner{&jobs, &history};
@@ -151,9 +152,9 @@ private slots:
         QCOMPARE(job.state, JobState::Failed);
         QCOMPARE(job.status, QStringLiteral("Failed"));
         QCOMPARE(job.error.value_or(QString()), error);
-        // Pass 1: five selectors without a browser, then one try per browser (not an access
-        // error); three passes.
-        QCOMPARE(fakeEngineCalls(setup.engineFile).size(), 33);
+        // Pass 1: five selectors without a browser, then one try per installed browser (not an
+        // access error); three passes.
+        QCOMPARE(fakeEngineCalls(setup.engineFile).size(), 30);
         QCOMPARE(watch.statuses.mid(0, 3),
                  (QStringList{"Starting engine...", "Retrying with universal format...",
                               "Retrying with CHROME session..."}));
@@ -165,8 +166,8 @@ private slots:
         Setup setup(R"(echo 'ERROR: unable to download: HTTP Error 403: Forbidden' >&2; exit 1)");
         await(setup.run(QStringLiteral("137+140"), QStringLiteral("https://a.com/v")));
         const QStringList browsers = fakeEngineBrowsers(setup.engineFile);
-        // Four selectors for each of the seven choices, three passes.
-        QCOMPARE(browsers.size(), 84);
+        // Four selectors for each of the six choices (no Safari here), three passes.
+        QCOMPARE(browsers.size(), 72);
         QCOMPARE(browsers.mid(0, 9),
                  (QStringList{"", "", "", "", "chrome", "chrome", "chrome", "chrome", "firefox"}));
         QCOMPARE(setup.jobs.jobs().first().error.value_or(QString()),
@@ -182,7 +183,7 @@ private slots:
             setup.run(QStringLiteral("best[height<=360]/best"), QStringLiteral("https://a.com/v")));
         QCOMPARE(setup.jobs.jobs().first().state, JobState::Completed);
         const QStringList browsers = fakeEngineBrowsers(setup.engineFile);
-        QCOMPARE(browsers.size(), 18);
+        QCOMPARE(browsers.size(), 17);
         QCOMPARE(browsers.last(), QStringLiteral("firefox"));
         QVERIFY(watch.statuses.contains(QStringLiteral("Auto retry 2/3...")));
         QVERIFY(watch.statuses.contains(QStringLiteral("Retrying with FIREFOX session...")));

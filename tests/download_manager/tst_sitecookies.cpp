@@ -31,6 +31,7 @@ fi
 // An engine on a fake program, with the given exported cookie file (none when empty).
 struct Setup {
     TempHome home;
+    BrowserProfiles browsers; // after the home: its config folder holds the browsers' profiles
     ScopedEnv url{"VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux"};
     IdleEngine engine;
     Setup(const QByteArray &body, const QByteArray &exported) {
@@ -109,6 +110,9 @@ private slots:
         // Each run waits until both have noted their cookie file, so the two run together.
         Setup setup(R"sh(for i in $(seq 600); do
                            [ "$(wc -l < "$here/cookies.log")" -ge 2 ] && break; sleep 0.1; done
+                         dir=''; prev=''
+                         for a in "$@"; do [ "$prev" = --paths ] && dir="$a"; prev="$a"; done
+                         echo media > "$dir/clip.mp4"; echo "VIDLARK_FILE:$dir/clip.mp4"
                          exit 0)sh",
                     kSignedIn);
         const QStringList links{QStringLiteral("https://x.com/a"),

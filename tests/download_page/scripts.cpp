@@ -2,7 +2,7 @@
 #include <QByteArray>
 
 // Analysis answers with a small page (or the error in VIDLARK_TEST_ANALYSIS_ERROR, after
-// VIDLARK_TEST_ANALYSIS_DELAY seconds); downloads succeed quietly.
+// VIDLARK_TEST_ANALYSIS_DELAY seconds); downloads write a small file and print its path.
 extern const QByteArray kPageEngine = R"(
 case " $* " in
   *" --dump-single-json "*)
@@ -12,4 +12,8 @@ case " $* " in
     exit 0 ;;
 esac
 sleep 0.1
+dir=''; prev=''
+for a in "$@"; do [ "$prev" = --paths ] && dir="$a"; prev="$a"; done
+echo media > "$dir/clip.mp4"
+echo "VIDLARK_FILE:$dir/clip.mp4"
 exit 0)";

@@ -71,7 +71,9 @@ private:
         const QPointF centre = button->mapToScene(QPointF(button->width(), button->height()) / 2);
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     }
-    QString outputOf(int n) const { return home.path() + QStringLiteral("/files/%1.mp4").arg(n); }
+    QString outputOf(int n) const {
+        return home.supportDir() + QStringLiteral("/downloads/%1.mp4").arg(n);
+    }
 
 private slots:
     void initTestCase() {
@@ -127,7 +129,7 @@ private slots:
 
     void openAndDeleteActOnTheRowPressedAfterScrolling() {
         const int row = 4321;
-        QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/files")));
+        QVERIFY(QDir().mkpath(home.supportDir() + QStringLiteral("/downloads")));
         writeFile(outputOf(row), "media");
         QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row),
                                   Q_ARG(int, 1 /* ListView.Center */));

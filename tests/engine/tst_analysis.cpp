@@ -9,6 +9,7 @@ namespace {
 
 // An analyser whose program is the given fake script.
 struct FakeSetup {
+    BrowserProfiles browsers;
     QTemporaryDir dir;
     const QString program = dir.path() + QStringLiteral("/yt-dlp");
     MediaAnalyser analyser{program};
@@ -75,9 +76,9 @@ private slots:
         QTest::addRow("network error twice stops after chrome")
             << QByteArray(R"(echo 'ERROR: timed out' >&2; exit 1)") << QStringList{"", "chrome"}
             << QStringLiteral("Exception: ERROR: timed out");
-        QTest::addRow("all access errors try all seven")
+        QTest::addRow("all access errors try every installed browser")
             << QByteArray("printf '\\033[0;31mERROR:\\033[0m private video\\n' >&2; exit 1")
-            << QStringList{"", "chrome", "firefox", "safari", "brave", "vivaldi", "opera"}
+            << QStringList{"", "chrome", "firefox", "brave", "vivaldi", "opera"}
             << QStringLiteral("Exception: ERROR: private video");
     }
     void browserSequence() {

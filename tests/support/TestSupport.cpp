@@ -20,6 +20,15 @@ ScopedEnv::~ScopedEnv() {
         qunsetenv(m_name.constData());
 }
 
+BrowserProfiles::BrowserProfiles()
+    : m_home("HOME", m_dir.path().toUtf8())
+    , m_config("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/.config")).toUtf8()) {
+    for (const char *folder :
+         {".config/google-chrome", ".mozilla/firefox", ".config/BraveSoftware/Brave-Browser",
+          ".config/vivaldi", ".config/opera"})
+        QDir().mkpath(m_dir.path() + u'/' + QString::fromLatin1(folder));
+}
+
 TempHome::TempHome()
     : m_data("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/data")).toUtf8())
     , m_config("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8()) {}

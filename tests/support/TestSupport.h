@@ -80,6 +80,18 @@ private:
     std::optional<QByteArray> m_old;
 };
 
+// A home folder holding the profile folder of every browser whose session the engine may borrow
+// here, so that each is tried.
+class BrowserProfiles {
+public:
+    BrowserProfiles();
+
+private:
+    QTemporaryDir m_dir;
+    ScopedEnv m_home;
+    ScopedEnv m_config;
+};
+
 // A fresh home for the app: application data and preferences under a temporary folder.
 class TempHome {
 public:
