@@ -1,9 +1,9 @@
 // The path of one engine output line with 100 running jobs: the attempt's reading of the line
 // (strip, parse), the job list's update and its published snapshot, and the queue's list model
 // applying that snapshot, as the download runner and the page do it.
-#include "app/JobListModel.h"
 #include "download_manager/AttemptOutput.h"
 #include "download_manager/JobBoard.h"
+#include "download_page/JobListModel.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

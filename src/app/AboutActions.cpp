@@ -1,7 +1,7 @@
 #include "AboutActions.h"
 
 #include "base/Settings.h"
-#include "app/StatusLine.h"
+#include "download_page/StatusLine.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

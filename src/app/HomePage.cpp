@@ -1,12 +1,12 @@
 #include "HomePage.h"
 
-#include "app/Messages.h"
-#include "app/SharedNetwork.h"
-#include "app/StatusLine.h"
 #include "base/Settings.h"
 #include "cloud/CloudProject.h"
 #include "cloud/DownloadControlsWatcher.h"
 #include "download_manager/DownloadEngine.h"
+#include "download_page/Messages.h"
+#include "download_page/SharedNetwork.h"
+#include "download_page/StatusLine.h"
 #include "links/LinkExtractor.h"
 #include "site_login/SiteProfile.h"
 

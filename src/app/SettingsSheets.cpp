@@ -1,7 +1,7 @@
 #include "SettingsSheets.h"
 
 #include "base/Failure.h"
-#include "app/StatusLine.h"
+#include "download_page/StatusLine.h"
 
 #include <QSettings>
 

@@ -1,10 +1,10 @@
 #include "app/Startup.h"
 
-#include "app/Messages.h"
 #include "base/Failure.h"
 #include "base/Logging.h"
 #include "base/Settings.h"
 #include "cloud/CloudProject.h"
+#include "download_page/Messages.h"
 
 #include <QCoroTimer>
 #include <QMediaPlayer>

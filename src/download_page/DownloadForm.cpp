@@ -1,9 +1,9 @@
 #include "DownloadForm.h"
 
-#include "app/SharedNetwork.h"
-#include "app/StatusLine.h"
 #include "download_manager/DownloadEngine.h"
 #include "download_page/PreviewPlayer.h"
+#include "download_page/SharedNetwork.h"
+#include "download_page/StatusLine.h"
 #include "download_page/Thumbnails.h"
 #include "links/LinkExtractor.h"
 #include "links/ShortLinks.h"

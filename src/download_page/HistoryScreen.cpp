@@ -1,7 +1,7 @@
 #include "HistoryScreen.h"
 
-#include "app/StatusLine.h"
 #include "download_manager/DownloadEngine.h"
+#include "download_page/StatusLine.h"
 
 HistoryScreen::HistoryScreen(DownloadEngine *engine, StatusLine *status, QObject *parent)
     : QObject(parent)

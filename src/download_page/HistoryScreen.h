@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/HistoryListModel.h"
 #include "download_manager/Records.h"
+#include "download_page/HistoryListModel.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "QueueScreen.h"
 
-#include "app/StatusLine.h"
 #include "download_manager/DownloadEngine.h"
+#include "download_page/StatusLine.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/JobListModel.h"
 #include "download_manager/Records.h"
+#include "download_page/JobListModel.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "site_login/SiteLogin.h"
 
-#include "app/StatusLine.h"
 #include "base/Failure.h"
+#include "download_page/StatusLine.h"
 #include "site_login/SiteProfile.h"
 
 SiteLogin::SiteLogin(const QString &start, SiteProfile *profile, StatusLine *status,

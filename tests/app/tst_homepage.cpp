@@ -1,8 +1,8 @@
 #include "app/HomePage.h"
 
 #include "Fixtures.h"
-#include "app/StatusLine.h"
 #include "download_manager/DownloadEngine.h"
+#include "download_page/StatusLine.h"
 
 #include <QDir>
 #include <QPointer>

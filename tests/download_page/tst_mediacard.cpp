@@ -1,8 +1,8 @@
 // The media card's preview drawn by the real views, offscreen, with the real media backend.
 #include "app/Application.h"
-#include "app/StatusLine.h"
 #include "download_page/DownloadForm.h"
 #include "download_page/PreviewPlayer.h"
+#include "download_page/StatusLine.h"
 
 #include "LoopbackServer.h"
 #include "TestSupport.h"

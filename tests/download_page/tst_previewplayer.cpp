@@ -5,7 +5,7 @@
 #include "LoopbackServer.h"
 #include "TestSupport.h"
 #include "base/Failure.h"
-#include "app/StatusLine.h"
+#include "download_page/StatusLine.h"
 
 #include <QMediaPlayer>
 #include <QSignalSpy>

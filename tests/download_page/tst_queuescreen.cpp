@@ -1,6 +1,6 @@
 #include "download_page/QueueScreen.h"
 
-#include "app/StatusLine.h"
+#include "download_page/StatusLine.h"
 
 #include <QSignalSpy>
 #include <QTest>

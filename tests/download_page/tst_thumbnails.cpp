@@ -4,7 +4,7 @@
 
 #include "LoopbackServer.h"
 #include "TestSupport.h"
-#include "app/StatusLine.h"
+#include "download_page/StatusLine.h"
 
 #include <QDir>
 #include <QFileInfo>

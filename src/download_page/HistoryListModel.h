@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/SnapshotListModel.h"
 #include "download_manager/Records.h"
+#include "download_page/SnapshotListModel.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>

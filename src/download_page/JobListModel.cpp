@@ -1,6 +1,6 @@
-#include "app/JobListModel.h"
+#include "download_page/JobListModel.h"
 
-#include "app/Messages.h"
+#include "download_page/Messages.h"
 
 #include <algorithm>
 #include <cmath>

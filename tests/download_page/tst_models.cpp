@@ -1,5 +1,5 @@
-#include "app/HistoryListModel.h"
-#include "app/JobListModel.h"
+#include "download_page/HistoryListModel.h"
+#include "download_page/JobListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

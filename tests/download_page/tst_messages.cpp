@@ -1,4 +1,4 @@
-#include "app/Messages.h"
+#include "download_page/Messages.h"
 
 #include <QTest>
 

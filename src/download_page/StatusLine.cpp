@@ -1,7 +1,7 @@
 #include "StatusLine.h"
 
-#include "app/Messages.h"
 #include "base/Failure.h"
+#include "download_page/Messages.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "app/HistoryListModel.h"
+#include "download_page/HistoryListModel.h"
 
 #include "base/FormatSize.h"
 
