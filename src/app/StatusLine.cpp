@@ -1,7 +1,7 @@
 #include "StatusLine.h"
 
-#include "base/Failure.h"
 #include "app/Messages.h"
+#include "base/Failure.h"
 
 #include <QPointer>
 
@@ -32,7 +32,9 @@ QCoro::Task<> StatusLine::runAction(QObject *owner, QCoro::Task<> flow, QString 
     }
     if (!self || !ownerAlive)
         co_return;
-    if (error)
+    if (error && isPlainFailure(error))
+        show(errorText(error));
+    else if (error)
         showError(errorText(error));
     else if (!doneText.isEmpty())
         show(doneText);
