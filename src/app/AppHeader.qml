@@ -40,6 +40,7 @@ Item {
         EngineChip {
             ready: header.page.engineReady
             busy: header.page.busy
+            version: header.page.engineVersion
         }
     }
 
@@ -73,6 +74,7 @@ Item {
         EngineChip {
             ready: header.page.engineReady
             busy: header.page.busy
+            version: header.page.engineVersion
         }
         Label {
             text: "Download from supported media sites"

@@ -39,6 +39,11 @@ public:
     bool isIdle() const { return m_activeOperations == 0; }
 
     void setTimings(const EngineTimings &timings);
+    // The installed engine program's version as it printed it; empty while unknown.
+    QString engineVersion() const;
+    // Whether start-up put the previous engine program back because the installed one no longer
+    // ran.
+    bool restoredPreviousEngine() const { return m_restoredPreviousEngine; }
 
     // Makes the folders, loads the history, installs the engine program when it is missing
     // (and waits) or updates it in the background, then publishes both lists.
@@ -64,6 +69,7 @@ signals:
     void streamsClosed();
     // An engine installation or update has ended, with or without success.
     void fetchFinished();
+    void engineVersionChanged();
 
 private:
     struct Paths {
@@ -87,6 +93,7 @@ private:
     EngineInstaller *m_installer = nullptr;
     std::optional<Paths> m_paths;
     bool m_disposed = false;
+    bool m_restoredPreviousEngine = false;
     int m_activeOperations = 0;
     bool m_releaseWhenIdle = false;
 };
