@@ -9,6 +9,7 @@ Card {
     id: about
     objectName: "aboutPage"
     required property AboutActions about
+    property string engineVersion: ""
 
     Rectangle {
         Layout.alignment: Qt.AlignHCenter
@@ -41,6 +42,7 @@ Card {
     }
     InfoRow { icon: "info"; label: "App Name"; value: "Vidlark"; Layout.fillWidth: true }
     InfoRow { icon: "update"; label: "App Version"; value: about.about.version; Layout.fillWidth: true }
+    InfoRow { icon: "update"; label: "Engine Version"; value: about.engineVersion || "Unknown"; Layout.fillWidth: true }
     InfoRow { icon: "send"; label: "App Developer"; value: about.about.developerName; Layout.fillWidth: true }
     SectionTitle { text: "App Description"; Layout.fillWidth: true }
     Label {

@@ -41,6 +41,7 @@ Item {
         EngineChip {
             ready: header.page.engineReady
             busy: header.page.busy
+            version: header.page.engineVersion
         }
     }
 
@@ -74,6 +75,7 @@ Item {
         EngineChip {
             ready: header.page.engineReady
             busy: header.page.busy
+            version: header.page.engineVersion
         }
         Label {
             text: "Download from supported media sites"

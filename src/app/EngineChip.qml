@@ -9,6 +9,7 @@ Rectangle {
     objectName: "engineChip"
     property bool ready: false
     property bool busy: false
+    property string version: ""
     readonly property color tone: ready ? Theme.accent : Theme.danger
     readonly property string label: ready ? "Ready" : "Setup"
 
@@ -19,6 +20,9 @@ Rectangle {
     border.color: tone
     Accessible.role: Accessible.StaticText
     Accessible.name: label
+    HoverHandler { id: hover }
+    ToolTip.visible: hover.hovered && chip.version !== ""
+    ToolTip.text: "Engine " + chip.version
 
     RowLayout {
         id: row

@@ -24,6 +24,7 @@ HomePage::HomePage(QObject *parent)
     , m_about(new AboutActions(m_status, this))
     , m_siteProfile(new SiteProfile(this)) {
     connect(m_status, &StatusLine::textChanged, this, &HomePage::statusTextChanged);
+    connect(m_engine, &DownloadEngine::engineVersionChanged, this, &HomePage::engineVersionChanged);
     m_subscriptions.append(
         connect(m_engine, &DownloadEngine::jobsPublished, m_queue, &QueueScreen::applyJobs));
     m_subscriptions.append(connect(m_engine, &DownloadEngine::historyPublished, m_history,
@@ -44,6 +45,10 @@ HomePage::~HomePage() {
 
 QString HomePage::statusText() const {
     return m_status->text();
+}
+
+QString HomePage::engineVersion() const {
+    return m_engine->engineVersion();
 }
 
 void HomePage::setCurrentPage(Page page) {
@@ -112,7 +117,10 @@ QCoro::Task<> HomePage::prepareEngine() {
     m_queue->applyJobs(m_engine->jobs());
     m_history->applyHistory(m_engine->history());
     setEngineReady(true);
-    m_status->show(QStringLiteral("Engine activated"));
+    m_status->show(m_engine->restoredPreviousEngine()
+                       ? QStringLiteral("Engine activated: the installed engine did not start, so "
+                                        "the previous version was put back")
+                       : QStringLiteral("Engine activated"));
 }
 
 void HomePage::watchDownloadControls() {

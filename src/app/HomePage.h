@@ -26,6 +26,8 @@ class HomePage : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool updateEngineEnabled READ updateEngineEnabled NOTIFY updateEngineEnabledChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    // The installed engine program's version; empty while unknown.
+    Q_PROPERTY(QString engineVersion READ engineVersion NOTIFY engineVersionChanged)
     Q_PROPERTY(DownloadForm *downloadForm READ downloadForm CONSTANT)
     Q_PROPERTY(QueueScreen *queue READ queue CONSTANT)
     Q_PROPERTY(HistoryScreen *history READ history CONSTANT)
@@ -48,6 +50,7 @@ public:
     bool busy() const { return m_busy; }
     bool updateEngineEnabled() const { return !m_busy; }
     QString statusText() const;
+    QString engineVersion() const;
 
     DownloadForm *downloadForm() const { return m_downloadForm; }
     QueueScreen *queue() const { return m_queue; }
@@ -70,6 +73,7 @@ public:
 signals:
     void currentPageChanged();
     void engineReadyChanged();
+    void engineVersionChanged();
     void busyChanged();
     void updateEngineEnabledChanged();
     void statusTextChanged();

@@ -62,6 +62,7 @@ Item {
                 model: homeState.currentPage === HomePage.About ? 1 : 0
                 AboutPage {
                     about: homeState.about
+                    engineVersion: homeState.engineVersion
                     Layout.fillWidth: true
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20

@@ -38,3 +38,13 @@ QString errorText(const std::exception_ptr &error) {
         return QStringLiteral("Exception: unknown error");
     }
 }
+
+bool isPlainFailure(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure &failure) {
+        return failure.isPlain();
+    } catch (...) {
+        return false;
+    }
+}

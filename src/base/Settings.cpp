@@ -31,8 +31,8 @@ QString engineAssetName() {
     return QUrl(engineReleaseUrl()).fileName();
 }
 
-QString engineChecksumsUrl() {
-    return QUrl(engineReleaseUrl()).resolved(QUrl(QStringLiteral("SHA2-256SUMS"))).toString();
+QString engineSigningKeyFile() {
+    return value("VIDLARK_ENGINE_SIGNING_KEY", {});
 }
 
 QStringList shortLinkHosts() {

@@ -10,11 +10,12 @@
 // and demos can point the app at loopback servers.
 namespace Settings {
 
-// Full address of the engine release asset; the checksum list SHA2-256SUMS is read from the
-// same release folder.
+// Full address of the engine release asset under the "latest" release; it redirects to the
+// release's own folder, from which the checksum list SHA2-256SUMS and its signature are read.
 QString engineReleaseUrl();
-// Address of the checksum list that belongs to engineReleaseUrl().
-QString engineChecksumsUrl();
+// An armored OpenPGP public key file whose primary key must have signed the release's checksum
+// list; empty for the engine project's release key built into the app.
+QString engineSigningKeyFile();
 // File name of the release asset (the last path segment of engineReleaseUrl()).
 QString engineAssetName();
 

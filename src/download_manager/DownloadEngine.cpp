@@ -68,6 +68,12 @@ DownloadEngine::DownloadEngine(QObject *parent)
     connect(m_runner, &DownloadRunner::historyChanged, this, &DownloadEngine::publishHistory);
     connect(m_installer, &EngineInstaller::message, this, &DownloadEngine::postMessage);
     connect(m_installer, &EngineInstaller::finished, this, &DownloadEngine::fetchFinished);
+    connect(m_installer, &EngineInstaller::installedVersionChanged, this,
+            &DownloadEngine::engineVersionChanged);
+}
+
+QString DownloadEngine::engineVersion() const {
+    return m_installer->installedVersion();
 }
 
 DownloadEngine::~DownloadEngine() = default;
@@ -131,9 +137,10 @@ QCoro::Task<> DownloadEngine::initialize() {
     m_history->setFile(m_paths->historyFile);
     m_history->load();
 
-    if (QFileInfo::exists(m_paths->engineFile))
+    if (QFileInfo::exists(m_paths->engineFile)) {
+        m_restoredPreviousEngine = co_await m_installer->restoreIfBroken(m_paths->engineFile);
         backgroundFetch();
-    else
+    } else
         co_await fetchEngine();
 
     postMessage(QStringLiteral("Local engine ready"));

@@ -40,6 +40,11 @@ public:
     bool isIdle() const { return m_activeOperations == 0; }
 
     void setTimings(const EngineTimings &timings);
+    // The installed engine program's version as it printed it; empty while unknown.
+    QString engineVersion() const;
+    // Whether start-up put the previous engine program back because the installed one no longer
+    // ran.
+    bool restoredPreviousEngine() const { return m_restoredPreviousEngine; }
 
     // Makes the folders, loads the history, installs the engine program when it is missing
     // (and waits) or updates it in the background, then publishes both lists.
@@ -68,6 +73,7 @@ signals:
     void streamsClosed();
     // An engine installation or update has ended, with or without success.
     void fetchFinished();
+    void engineVersionChanged();
 
 private:
     struct Paths {
@@ -95,6 +101,7 @@ private:
     std::optional<Paths> m_paths;
     bool m_disposed = false;
     bool m_leftoversRemoved = false;
+    bool m_restoredPreviousEngine = false;
     int m_activeOperations = 0;
     bool m_releaseWhenIdle = false;
 };

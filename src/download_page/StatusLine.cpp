@@ -40,7 +40,9 @@ QCoro::Task<> StatusLine::runAction(QObject *owner, QCoro::Task<> flow, QString 
     }
     if (!self || !ownerAlive)
         co_return;
-    if (error)
+    if (error && isPlainFailure(error))
+        show(errorText(error));
+    else if (error)
         showError(errorText(error));
     else if (!doneText.isEmpty())
         show(doneText);

@@ -5,15 +5,33 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <exception>
 
 class QNetworkAccessManager;
 
-// Installs the engine program: fetches the release asset named by the settings, checks it
-// against the release's SHA2-256SUMS list, writes it beside the target as "<target>.download"
-// and renames it over the target, so that a run started at any moment finds either the old or
-// the new program, whole. One installation runs at a time; a caller that asks while one is
-// under way waits for it and shares its outcome.
+// Limits on one installation; tests shorten them.
+struct InstallerLimits {
+    // A request that receives nothing for this long is given up.
+    std::chrono::milliseconds silence{30000};
+    // No release file may be larger than this.
+    qint64 maxBytes = 200LL * 1024 * 1024;
+    // The new program must answer "--version" within this time.
+    std::chrono::milliseconds probe{30000};
+};
+
+// Installs the engine program. One installation:
+//  1. resolves the "latest" release address once; the redirect names the release's folder, from
+//     which the checksum list SHA2-256SUMS, its signature SHA2-256SUMS.sig and the program are
+//     all read;
+//  2. checks the signature against the pinned release key before trusting any checksum;
+//  3. stops there when the installed program already has the listed checksum;
+//  4. streams the program to "<target>.download", checks its checksum and runs it with
+//     "--version";
+//  5. keeps the old program as "<target>.previous" and renames the new one over the target, so
+//     that a run started at any moment finds either the old or the new program, whole.
+// One installation runs at a time; a caller that asks while one is under way waits for it and
+// shares its outcome.
 class EngineInstaller : public QObject {
     Q_OBJECT
 public:
@@ -23,17 +41,39 @@ public:
     // program in place, if any, is then left as it was.
     QCoro::Task<> install(QString target);
 
+    // At start-up: when the program at `target` no longer runs and the one kept from before the
+    // last update does, puts the kept one back. Returns whether it did.
+    QCoro::Task<bool> restoreIfBroken(QString target);
+
+    // The version the installed program printed when it was last run with "--version"; empty
+    // while unknown.
+    QString installedVersion() const { return m_version; }
+
+    void setLimits(const InstallerLimits &limits) { m_limits = limits; }
+
 signals:
     // "Updating engine..." when an installation starts, "Engine updated" when it succeeds.
     void message(const QString &text);
     // An installation has ended, with or without success.
     void finished();
+    void installedVersionChanged();
 
 private:
     QCoro::Task<> fetchVerifyAndSwap(QString target);
-    QCoro::Task<QByteArray> httpGet(QString url, int *status);
+    QCoro::Task<QString> resolveRelease();
+    QCoro::Task<QByteArray> fetchSmall(QString url, int *status);
+    QCoro::Task<QByteArray> fetchToFile(QString url, QString path);
+    QCoro::Task<QString> probe(QString program);
+    void setInstalledVersion(const QString &version);
 
     QNetworkAccessManager *m_network = nullptr;
+    InstallerLimits m_limits;
+    QString m_version;
     bool m_installing = false;
     std::exception_ptr m_lastError;
 };
+
+// Checks an OpenPGP detached signature of `data` made by the pinned release key (or by the key
+// that the signing-key setting names). Returns an empty text when it is good, otherwise the
+// reason in plain words.
+QString checkReleaseSignature(const QByteArray &data, const QByteArray &signature);

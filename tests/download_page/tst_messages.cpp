@@ -1,4 +1,7 @@
+#include "TestSupport.h"
+#include "base/Failure.h"
 #include "download_page/Messages.h"
+#include "download_page/StatusLine.h"
 
 #include <QTest>
 
@@ -80,6 +83,41 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, expected);
         QCOMPARE(::friendlyMessage(input), expected);
+    }
+
+    // The engine installer's and the file system's own failures are shown in their own words;
+    // other failures go through friendlyMessage.
+    void statusLineShowsPlainFailuresAsTheyAre_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("installer 403")
+            << QStringLiteral("Engine update failed (403)") << QStringLiteral("Exception") << true
+            << QStringLiteral("Exception: Engine update failed (403)");
+        QTest::addRow("file error in a home folder")
+            << QStringLiteral("Permission denied, path = '/home/george/bin/yt-dlp'")
+            << QStringLiteral("FileSystemException") << false
+            << QStringLiteral(
+                   "FileSystemException: Permission denied, path = '/home/george/bin/yt-dlp'");
+        QTest::addRow("site answer") << QStringLiteral("ERROR: HTTP Error 403: Forbidden")
+                                     << QStringLiteral("Exception") << false << kBlocked;
+    }
+    void statusLineShowsPlainFailuresAsTheyAre() {
+        QFETCH(QString, message);
+        QFETCH(QString, kind);
+        QFETCH(bool, plain);
+        QFETCH(QString, shown);
+        Failure failure(message, kind);
+        if (plain)
+            failure.plain();
+        StatusLine status(QStringLiteral("Starting"));
+        auto flow = [](Failure toThrow) -> QCoro::Task<> {
+            throw toThrow;
+            co_return;
+        };
+        await(status.runAction(&status, flow(failure)));
+        QCOMPARE(status.text(), shown);
     }
 
     void cleanStartupError_data() {

@@ -71,6 +71,21 @@ private slots:
         QVERIFY(!QFileInfo::exists(engine.engineFile()));
     }
 
+    void startUpPutsThePreviousEngineBackWhenTheInstalledOneBreaks() {
+        TempHome home;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+        const QByteArray good = "#!/bin/sh\necho 2001.02.03\n";
+        placeEngine(home.supportDir(), "#!/bin/sh\nexit 1\n");
+        writeScript(home.supportDir() + QStringLiteral("/bin/yt-dlp.previous"), good);
+        IdleEngine engine;
+        QSignalSpy finished(&engine, &DownloadEngine::fetchFinished);
+        await(engine.initialize());
+        QVERIFY(engine.restoredPreviousEngine());
+        QCOMPARE(readFile(engine.engineFile()), good);
+        QCOMPARE(engine.engineVersion(), QStringLiteral("2001.02.03"));
+        QVERIFY(finished.wait(60000)); // the background update (unreachable here) ends
+    }
+
     void updateDuringTheBackgroundUpdateSharesIt() {
         TempHome home;
         ReleaseServer release;

@@ -21,7 +21,11 @@ struct Setup {
     EngineInstaller installer;
     const QString target = dir.path() + QStringLiteral("/yt-dlp");
     const QString temporary = target + QStringLiteral(".download");
+    const QString previous = target + QStringLiteral(".previous");
 };
+
+// A program that starts but fails when asked for its version.
+const QByteArray kBrokenProgram = "#!/bin/sh\nexit 1\n";
 
 QStringList texts(const QSignalSpy &spy) {
     QStringList list;
@@ -53,31 +57,56 @@ private slots:
 
     void failuresLeaveTheOldProgramWhole_data() {
         QTest::addColumn<ReleaseServer::Mode>("mode");
+        QTest::addColumn<QByteArray>("asset"); // empty: the real launcher
         QTest::addColumn<QString>("message");
-        QTest::addRow("404") << ReleaseServer::Mode::NotFound
+        using Mode = ReleaseServer::Mode;
+        const QString unverified =
+            QStringLiteral("Exception: The engine download could not be verified (");
+        QTest::addRow("404") << Mode::NotFound << QByteArray()
                              << QStringLiteral("Exception: Engine update failed (404)");
-        QTest::addRow("503") << ReleaseServer::Mode::Unavailable
+        QTest::addRow("503") << Mode::Unavailable << QByteArray()
                              << QStringLiteral("Exception: Engine update failed (503)");
-        QTest::addRow("wrong checksum")
-            << ReleaseServer::Mode::WrongChecksum
-            << QStringLiteral("could not be verified (checksum mismatch)");
+        QTest::addRow("wrong checksum") << Mode::WrongChecksum << QByteArray()
+                                        << unverified + QStringLiteral("checksum mismatch)");
         QTest::addRow("no checksum list")
-            << ReleaseServer::Mode::NoChecksumList << QStringLiteral("could not be verified");
-        QTest::addRow("no checksum line") << ReleaseServer::Mode::NoChecksumLine
-                                          << QStringLiteral("no checksum listed for yt-dlp_linux");
+            << Mode::NoChecksumList << QByteArray()
+            << unverified + QStringLiteral("the release has no checksum list, status 404)");
+        QTest::addRow("no checksum line")
+            << Mode::NoChecksumLine << QByteArray()
+            << unverified + QStringLiteral("no checksum listed for yt-dlp_linux)");
+        QTest::addRow("only the zip listed")
+            << Mode::OnlyZipListed << QByteArray()
+            << unverified + QStringLiteral("no checksum listed for yt-dlp_linux)");
+        QTest::addRow("no signature")
+            << Mode::NoSignature << QByteArray()
+            << unverified +
+                   QStringLiteral("the release's checksum list is not signed, status 404)");
+        QTest::addRow("bad signature")
+            << Mode::BadSignature << QByteArray()
+            << unverified + QStringLiteral("the signature does not match the checksum list)");
+        QTest::addRow("signed by another key")
+            << Mode::OtherKeySignature << QByteArray()
+            << unverified + QStringLiteral("the checksum list was signed by an unknown key");
         QTest::addRow("truncated body")
-            << ReleaseServer::Mode::Truncated << QStringLiteral("Exception");
+            << Mode::Truncated << QByteArray() << QStringLiteral("ClientException: ");
+        QTest::addRow("program fails on --version")
+            << Mode::Normal << kBrokenProgram
+            << QStringLiteral("Exception: Engine update failed (the downloaded engine does not "
+                              "run; the installed one was kept)");
     }
     void failuresLeaveTheOldProgramWhole() {
         QFETCH(ReleaseServer::Mode, mode);
+        QFETCH(QByteArray, asset);
         QFETCH(QString, message);
         Setup setup;
         setup.release.mode = mode;
+        if (!asset.isEmpty())
+            setup.release.asset = asset;
         QSignalSpy messages(&setup.installer, &EngineInstaller::message);
 
         // Nothing in place yet: nothing is left behind.
         QString error = failureOf(setup.installer.install(setup.target));
-        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY2(error.startsWith(message), qPrintable(error));
         QVERIFY(!QFileInfo::exists(setup.target));
         QVERIFY(!QFileInfo::exists(setup.temporary));
         QCOMPARE(texts(messages), QStringList{"Updating engine..."});
@@ -86,9 +115,116 @@ private slots:
         const QByteArray old = "#!/bin/sh\necho old engine\n";
         writeScript(setup.target, old);
         error = failureOf(setup.installer.install(setup.target));
-        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY2(error.startsWith(message), qPrintable(error));
         QCOMPARE(readFile(setup.target), old);
         QVERIFY(!QFileInfo::exists(setup.temporary));
+        QVERIFY(!QFileInfo::exists(setup.previous));
+        QVERIFY(setup.installer.installedVersion().isEmpty());
+    }
+
+    // Whatever goes wrong on the way, the client's own error is reported, never the status of
+    // an earlier redirect.
+    void failuresAfterARedirectNameTheClientError_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("unreachable host") << QByteArray("http://127.0.0.1:9/elsewhere")
+                                          << QStringLiteral("ClientException: Connection refused");
+        QTest::addRow("redirect loop")
+            << QByteArray("/loop")
+            << QStringLiteral("Exception: Engine update failed (") + QStringLiteral("http://");
+    }
+    void failuresAfterARedirectNameTheClientError() {
+        QFETCH(QByteArray, target);
+        QFETCH(QString, message);
+        LoopbackServer server([target](const HttpRequest &request) {
+            if (request.path.startsWith("/latest/"))
+                return HttpReply::redirect("/v1/yt-dlp_linux");
+            return HttpReply::redirect(target);
+        });
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL",
+                      server.url(QStringLiteral("/latest/yt-dlp_linux")).toUtf8());
+        QTemporaryDir dir;
+        EngineInstaller installer;
+        const QString error = failureOf(installer.install(dir.path() + QStringLiteral("/yt-dlp")));
+        QVERIFY2(error.startsWith(message), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("302")), qPrintable(error));
+    }
+
+    void limits_data() {
+        QTest::addColumn<bool>("hang");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("silent server")
+            << true << QStringLiteral("Exception: Engine update failed (no data from http://");
+        QTest::addRow("too large") << false
+                                   << QStringLiteral("Exception: Engine update failed (the engine "
+                                                     "download is larger than 1.0 KB)");
+    }
+    void limits() {
+        QFETCH(bool, hang);
+        QFETCH(QString, message);
+        Setup setup;
+        setup.release.assetHangs = hang;
+        setup.release.asset = ReleaseServer::launcherScript() + '#' + QByteArray(2000, 'x') + '\n';
+        InstallerLimits limits;
+        limits.silence = std::chrono::milliseconds(300);
+        limits.maxBytes = 1024;
+        setup.installer.setLimits(limits);
+        writeScript(setup.target, kBrokenProgram);
+        const QString error = failureOf(setup.installer.install(setup.target));
+        QVERIFY2(error.startsWith(message), qPrintable(error));
+        QCOMPARE(readFile(setup.target), kBrokenProgram);
+        QVERIFY(!QFileInfo::exists(setup.temporary));
+
+        // A later installation runs afresh.
+        setup.release.assetHangs = false;
+        setup.installer.setLimits(InstallerLimits());
+        await(setup.installer.install(setup.target));
+        QCOMPARE(readFile(setup.target), setup.release.asset);
+    }
+
+    void allFilesComeFromTheReleaseLatestNamed() {
+        Setup setup;
+        setup.release.moveLatest = true;
+        await(setup.installer.install(setup.target));
+        QCOMPARE(readFile(setup.target), setup.release.assetOf(1));
+        QCOMPARE(setup.release.latestTag, 2); // resolved once
+    }
+
+    void updateKeepsThePreviousProgramAndTellsTheVersion() {
+        Setup setup;
+        const QByteArray old = "#!/bin/sh\necho 2000.01.01\n";
+        writeScript(setup.target, old);
+        QSignalSpy versions(&setup.installer, &EngineInstaller::installedVersionChanged);
+        await(setup.installer.install(setup.target));
+        QCOMPARE(readFile(setup.target), setup.release.asset);
+        QCOMPARE(readFile(setup.previous), old);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}"))
+                     .match(setup.installer.installedVersion())
+                     .hasMatch(),
+                 qPrintable(setup.installer.installedVersion()));
+        QCOMPARE(versions.size(), 1);
+    }
+
+    void restoresThePreviousProgramWhenTheInstalledOneBreaks_data() {
+        QTest::addColumn<QByteArray>("installed");
+        QTest::addColumn<QByteArray>("previous");
+        QTest::addColumn<bool>("restored");
+        const QByteArray good = "#!/bin/sh\necho 2001.02.03\n";
+        QTest::addRow("broken, good previous") << kBrokenProgram << good << true;
+        QTest::addRow("working") << good << kBrokenProgram << false;
+        QTest::addRow("both broken") << kBrokenProgram << kBrokenProgram << false;
+    }
+    void restoresThePreviousProgramWhenTheInstalledOneBreaks() {
+        QFETCH(QByteArray, installed);
+        QFETCH(QByteArray, previous);
+        QFETCH(bool, restored);
+        Setup setup;
+        writeScript(setup.target, installed);
+        writeScript(setup.previous, previous);
+        QCOMPARE(await(setup.installer.restoreIfBroken(setup.target)), restored);
+        QCOMPARE(readFile(setup.target), restored ? previous : installed);
+        QCOMPARE(setup.installer.installedVersion().isEmpty(),
+                 restored ? false : installed == kBrokenProgram);
     }
 
     void noNetworkFailsWithTheClientError() {
@@ -106,12 +242,13 @@ private slots:
         QSignalSpy messages(&setup.installer, &EngineInstaller::message);
         await(setup.installer.install(setup.target));
         QCOMPARE(readFile(setup.target), setup.release.asset);
+        // The same release again: the list says the program is current, nothing is downloaded.
         await(setup.installer.install(setup.target));
         QCOMPARE(readFile(setup.target), setup.release.asset);
         QVERIFY(!QFileInfo::exists(setup.temporary));
         QCOMPARE(texts(messages), (QStringList{"Updating engine...", "Engine updated",
                                                "Updating engine...", "Engine updated"}));
-        QCOMPARE(setup.release.assetRequests(), 2);
+        QCOMPARE(setup.release.assetRequests(), 1);
     }
 
     void overlappingInstallsShareOneDownload_data() {

@@ -4,27 +4,110 @@
 #include <QDir>
 #include <QFile>
 
+#include <QProcess>
+
 namespace {
-const QString kReleasePath = QStringLiteral("/yt-dlp/yt-dlp/releases/latest/download/");
+const QByteArray kLatestPath = "/yt-dlp/yt-dlp/releases/latest/download/";
+const QByteArray kTagsPath = "/yt-dlp/yt-dlp/releases/download/";
+const QByteArray kAsset = "yt-dlp_linux";
+} // namespace
+
+TestSigningKey::TestSigningKey(const QString &name)
+    : m_name(name) {
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    // Expert mode, choice 22: an EdDSA primary key that signs (quick to make).
+    QProcess generate;
+    generate.start(QStringLiteral("rnpkeys"),
+                   {QStringLiteral("--homedir"), home, QStringLiteral("--generate-key"),
+                    QStringLiteral("--expert"), QStringLiteral("--userid"), name,
+                    QStringLiteral("--password"), QString()});
+    generate.write("22\n");
+    generate.closeWriteChannel();
+    if (!generate.waitForFinished(120000) || generate.exitCode() != 0)
+        qFatal("rnpkeys cannot make a key: %s", generate.readAllStandardError().constData());
+    QProcess exporter;
+    exporter.setStandardOutputFile(publicKeyFile());
+    exporter.start(QStringLiteral("rnpkeys"),
+                   {QStringLiteral("--homedir"), home, QStringLiteral("--export-key"), name});
+    if (!exporter.waitForFinished(120000) || exporter.exitCode() != 0)
+        qFatal("rnpkeys cannot export the key");
+}
+
+TestSigningKey &TestSigningKey::release() {
+    static TestSigningKey key(QStringLiteral("Release test key"));
+    return key;
+}
+
+TestSigningKey &TestSigningKey::other() {
+    static TestSigningKey key(QStringLiteral("Other test key"));
+    return key;
+}
+
+QByteArray TestSigningKey::sign(const QByteArray &data) {
+    const QString input = m_dir.filePath(QStringLiteral("data"));
+    const QString output = input + QStringLiteral(".sig");
+    writeFile(input, data);
+    QFile::remove(output);
+    runCommand(QStringLiteral("rnp"),
+               {QStringLiteral("--homedir"), m_dir.filePath(QStringLiteral("home")),
+                QStringLiteral("--sign"), QStringLiteral("--detach"), QStringLiteral("--userid"),
+                m_name, QStringLiteral("--password"), QString(), input, QStringLiteral("--output"),
+                output});
+    return readFile(output);
 }
 
 ReleaseServer::ReleaseServer()
     : asset(launcherScript())
-    , server([this](const HttpRequest &request) { return handle(request); }) {}
+    , server([this](const HttpRequest &request) { return handle(request); })
+    , m_signingKey("VIDLARK_ENGINE_SIGNING_KEY",
+                   TestSigningKey::release().publicKeyFile().toUtf8()) {}
 
 QByteArray ReleaseServer::launcherScript() {
     return "#!/bin/sh\nexec " + systemEngine().toUtf8() + " \"$@\"\n";
 }
 
 QString ReleaseServer::assetUrl() const {
-    return server.url(kReleasePath + QStringLiteral("yt-dlp_linux"));
+    return QString::fromLatin1(server.base() + kLatestPath + kAsset);
+}
+
+QByteArray ReleaseServer::assetOf(int tag) const {
+    return tag == 1 ? asset : asset + "# release " + QByteArray::number(tag) + '\n';
+}
+
+QByteArray ReleaseServer::checksumList(int tag) const {
+    const QByteArray program = assetOf(tag);
+    QByteArray digest = QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex();
+    if (mode == Mode::WrongChecksum)
+        digest = QCryptographicHash::hash("something else", QCryptographicHash::Sha256).toHex();
+    QByteArray list = QByteArray(64, 'a') + "  yt-dlp.exe\n";
+    if (mode == Mode::OnlyZipListed)
+        return QByteArray(64, 'b') + "  yt-dlp_linux.zip\n";
+    if (mode != Mode::NoChecksumLine)
+        list += digest + "  yt-dlp_linux\n";
+    list += QByteArray(64, 'c') + "  yt-dlp_macos\n";
+    return list;
 }
 
 HttpReply ReleaseServer::handle(const HttpRequest &request) {
-    const QString path = QString::fromUtf8(request.path);
-    if (path.startsWith(kReleasePath))
-        return HttpReply::redirect("/assets/" + request.path.mid(kReleasePath.size()));
-    if (path == u"/assets/yt-dlp_linux") {
+    const QByteArray path = request.path;
+    if (path.startsWith(kLatestPath)) {
+        const QByteArray target =
+            kTagsPath + 'v' + QByteArray::number(latestTag) + '/' + path.mid(kLatestPath.size());
+        if (moveLatest)
+            ++latestTag;
+        return HttpReply::redirect(target);
+    }
+    if (!path.startsWith(kTagsPath))
+        return HttpReply::text(404, "Not Found");
+    const QByteArray rest = path.mid(kTagsPath.size()); // v<tag>/<file>
+    const qsizetype slash = rest.indexOf('/');
+    const int tag = rest.mid(1, slash - 1).toInt();
+    const QByteArray file = rest.mid(slash + 1);
+    if (tag < 1 || tag > latestTag)
+        return HttpReply::text(404, "Not Found");
+
+    if (file == kAsset) {
         ++m_assetRequests;
         switch (mode) {
         case Mode::NotFound:
@@ -32,29 +115,35 @@ HttpReply ReleaseServer::handle(const HttpRequest &request) {
         case Mode::Unavailable:
             return HttpReply::text(503, "Service Unavailable");
         case Mode::Truncated: {
-            HttpReply reply = HttpReply::text(200, asset);
-            reply.truncateAt = asset.size() / 2;
+            HttpReply reply = HttpReply::text(200, assetOf(tag));
+            reply.truncateAt = reply.body.size() / 2;
             return reply;
         }
         default: {
-            HttpReply reply = HttpReply::text(200, asset);
+            HttpReply reply = HttpReply::text(200, assetOf(tag));
             reply.delayMs = assetDelayMs;
             reply.held = holdAsset;
+            reply.hang = assetHangs;
             return reply;
         }
         }
     }
-    if (path == u"/assets/SHA2-256SUMS") {
+    if (file == "SHA2-256SUMS") {
         if (mode == Mode::NoChecksumList)
             return HttpReply::text(404, "Not Found");
-        QByteArray digest = QCryptographicHash::hash(asset, QCryptographicHash::Sha256).toHex();
-        if (mode == Mode::WrongChecksum)
-            digest = QCryptographicHash::hash("something else", QCryptographicHash::Sha256).toHex();
-        QByteArray list = "0123abcd  yt-dlp.exe\n";
-        if (mode != Mode::NoChecksumLine)
-            list += digest + "  yt-dlp_linux\n";
-        list += "4567ef01  yt-dlp_macos\n";
-        return HttpReply::text(200, list);
+        return HttpReply::text(200, checksumList(tag));
+    }
+    if (file == "SHA2-256SUMS.sig") {
+        switch (mode) {
+        case Mode::NoSignature:
+            return HttpReply::text(404, "Not Found");
+        case Mode::BadSignature:
+            return HttpReply::text(200, TestSigningKey::release().sign(checksumList(tag) + "x"));
+        case Mode::OtherKeySignature:
+            return HttpReply::text(200, TestSigningKey::other().sign(checksumList(tag)));
+        default:
+            return HttpReply::text(200, TestSigningKey::release().sign(checksumList(tag)));
+        }
     }
     return HttpReply::text(404, "Not Found");
 }

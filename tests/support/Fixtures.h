@@ -7,7 +7,27 @@
 
 #include <memory>
 
-// Plays the engine's release site: the asset (behind a redirect) and its SHA2-256SUMS list.
+// An OpenPGP signing key made with rnpkeys once per test program, exported as an armored
+// public key file.
+class TestSigningKey {
+public:
+    // The key the release server signs with, and a second, unrelated one.
+    static TestSigningKey &release();
+    static TestSigningKey &other();
+    QString publicKeyFile() const { return m_dir.filePath(QStringLiteral("public.asc")); }
+    // A detached binary signature of `data`.
+    QByteArray sign(const QByteArray &data);
+
+private:
+    explicit TestSigningKey(const QString &name);
+    QTemporaryDir m_dir;
+    QString m_name;
+};
+
+// Plays the engine's release site: "latest" redirects to a release's own folder, which holds
+// the asset, its SHA2-256SUMS list and the list's signature SHA2-256SUMS.sig made with
+// TestSigningKey::release(). While it lives, the app trusts that key instead of the built-in
+// one.
 class ReleaseServer {
 public:
     enum class Mode {
@@ -17,7 +37,11 @@ public:
         WrongChecksum,
         NoChecksumList,
         NoChecksumLine,
+        OnlyZipListed,
         Truncated,
+        NoSignature,
+        BadSignature,
+        OtherKeySignature,
     };
 
     ReleaseServer();
@@ -25,17 +49,27 @@ public:
     static QByteArray launcherScript();
 
     QString assetUrl() const;
+    // Requests for the program itself, in any release folder.
     int assetRequests() const { return m_assetRequests; }
+    // The asset of release `tag`: `asset` for release 1, a variant of it for later ones.
+    QByteArray assetOf(int tag) const;
 
     Mode mode = Mode::Normal;
     int assetDelayMs = 0;
     bool holdAsset = false; // the asset waits for server.releaseHeld()
+    bool assetHangs = false;
     QByteArray asset;
+    // The release that "latest" names; with moveLatest, every request for "latest" publishes a
+    // new release right after it is answered.
+    int latestTag = 1;
+    bool moveLatest = false;
     LoopbackServer server;
 
 private:
     HttpReply handle(const HttpRequest &request);
+    QByteArray checksumList(int tag) const;
     int m_assetRequests = 0;
+    ScopedEnv m_signingKey;
 };
 
 // Media made with ffmpeg once per test program and served on loopback: a plain MP4 with
