@@ -89,23 +89,23 @@ private slots:
     // other failures go through friendlyMessage.
     void statusLineShowsPlainFailuresAsTheyAre_data() {
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<FailureKind>("kind");
         QTest::addColumn<bool>("plain");
         QTest::addColumn<QString>("shown");
         QTest::addRow("installer 403")
-            << QStringLiteral("Engine update failed (403)") << QStringLiteral("Exception") << true
+            << QStringLiteral("Engine update failed (403)") << FailureKind::Exception << true
             << QStringLiteral("Exception: Engine update failed (403)");
         QTest::addRow("file error in a home folder")
             << QStringLiteral("Permission denied, path = '/home/george/bin/yt-dlp'")
-            << QStringLiteral("FileSystemException") << false
+            << FailureKind::FileSystem << false
             << QStringLiteral(
                    "FileSystemException: Permission denied, path = '/home/george/bin/yt-dlp'");
         QTest::addRow("site answer") << QStringLiteral("ERROR: HTTP Error 403: Forbidden")
-                                     << QStringLiteral("Exception") << false << kBlocked;
+                                     << FailureKind::Exception << false << kBlocked;
     }
     void statusLineShowsPlainFailuresAsTheyAre() {
         QFETCH(QString, message);
-        QFETCH(QString, kind);
+        QFETCH(FailureKind, kind);
         QFETCH(bool, plain);
         QFETCH(QString, shown);
         Failure failure(message, kind);
