@@ -2,6 +2,7 @@
 # Installs the Debian packages Vidlark needs, only those that are missing.
 #   tools/install-deps.sh          what building and running the app needs
 #   tools/install-deps.sh --tests  also what the test suite and benchmarks need
+#   tools/install-deps.sh --fuzz   also what the fuzz targets need (clang and libFuzzer)
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,9 @@ packages=(
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(qt6-httpserver-dev qml6-module-qttest xvfb xauth yt-dlp libbenchmark-dev
     desktop-file-utils appstream dbus-daemon rnp)
+fi
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

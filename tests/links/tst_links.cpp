@@ -1,35 +1,8 @@
+#include "LinkReference.h"
 #include "links/LinkExtractor.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTest>
-
-namespace {
-
-// The candidate pattern run by a backtracking engine, with "\s" spelled out as the white space
-// the scanner understands.
-const QRegularExpression &referencePattern() {
-    static const QRegularExpression pattern = [] {
-        QString source = linkPattern;
-        source.replace(QStringLiteral("\\s"),
-                       QStringLiteral("\\t\\n\\x{0b}\\f\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}"
-                                      "\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}"));
-        return QRegularExpression(source, QRegularExpression::CaseInsensitiveOption);
-    }();
-    return pattern;
-}
-
-QList<std::pair<qsizetype, qsizetype>> referenceSpans(const QString &text) {
-    QList<std::pair<qsizetype, qsizetype>> spans;
-    auto it = referencePattern().globalMatch(text);
-    while (it.hasNext()) {
-        const auto match = it.next();
-        spans.append({match.capturedStart(), match.capturedEnd()});
-    }
-    return spans;
-}
-
-} // namespace
 
 class TestLinks : public QObject {
     Q_OBJECT
@@ -106,7 +79,7 @@ private slots:
             const int count = random.bounded(1, 24);
             for (int i = 0; i < count; ++i)
                 text += pieces.at(random.bounded(pieces.size()));
-            const auto expected = referenceSpans(text);
+            const auto expected = referenceLinkSpans(text);
             const auto actual = findLinkCandidates(text);
             if (actual != expected) {
                 QString shown;

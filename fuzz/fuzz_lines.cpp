@@ -1,0 +1,44 @@
+// The output-line splitter: the lines and errors do not depend on how the bytes are cut into
+// chunks, and no line holds a line break.
+#include "engine/ProcessRunner.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+struct Seen {
+    QStringList lines;
+    QStringList errors;
+    bool operator==(const Seen &) const = default;
+};
+
+Seen split(QByteArrayView bytes, qsizetype chunk) {
+    Seen seen;
+    ChannelLines splitter(nullptr, QProcess::StandardOutput, nullptr);
+    QObject::connect(&splitter, &LineStream::line, [&](const QString &l) { seen.lines << l; });
+    QObject::connect(&splitter, &LineStream::error, [&](const QString &e) { seen.errors << e; });
+    for (qsizetype at = 0; at < bytes.size(); at += chunk)
+        splitter.feed(bytes.sliced(at, std::min(chunk, bytes.size() - at)));
+    splitter.close();
+    return seen;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1)
+        return 0;
+    // The first byte picks the chunk size; the rest is the output.
+    const qsizetype chunk = 1 + data[0] % 16;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1);
+    const Seen whole = split(bytes, bytes.size() + 1);
+    if (split(bytes, chunk) != whole)
+        std::abort();
+    for (const QString &line : whole.lines) {
+        if (line.contains(u'\n') || line.contains(u'\r'))
+            std::abort();
+    }
+    return 0;
+}
