@@ -192,9 +192,10 @@ private slots:
     void stallIsTerminatedAndRetried() {
         Setup setup(kStallOnce + kSucceed);
         // A short stall limit for the run that falls silent (for 30 s) only; the run after it
-        // goes back to the usual limit, so that a slow start cannot make it stall too.
+        // goes back to the usual limit, so that a slow start cannot make it stall too. The limit
+        // leaves a loaded machine time to start the script and set its trap.
         EngineTimings timings = quickTimings();
-        timings.stallLimit = std::chrono::milliseconds(600);
+        timings.stallLimit = std::chrono::milliseconds(3000);
         setup.runner.setTimings(timings);
         const AttemptResult stalled =
             await(setup.runner.runAttempt(std::nullopt, QStringLiteral("j"), QStringLiteral("best"),
