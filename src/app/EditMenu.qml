@@ -8,8 +8,6 @@ import QtQuick.Controls
 TapHandler {
     id: handler
     acceptedButtons: Qt.RightButton
-    // Takes the press for itself: text areas would otherwise take it and the tap never ends.
-    gesturePolicy: TapHandler.WithinBounds
     // The TextField or TextArea this menu edits.
     readonly property Item field: parent
 
