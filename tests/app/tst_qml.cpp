@@ -93,6 +93,8 @@ private:
         return target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     }
     void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton) {
+        // Lays out and draws a frame first: an item that just appeared has its place only then.
+        window->grabWindow();
         QTest::mouseClick(window, button, Qt::NoModifier, centreOf(target).toPoint());
     }
     // Another window takes the focus, then this one gets it back: the app becomes active again.
