@@ -6,10 +6,12 @@
 #include "download_manager/DownloadEngine.h"
 #include "download_page/PreviewPlayer.h"
 
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -199,6 +201,39 @@ int main(int argc, char *argv[]) {
         }
     };
     shoot(QStringLiteral("download-empty"));
+    // Links on the clipboard when the window becomes active, and the keyboard on the paste
+    // button.
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("https://example.com/watch?v=1 and https://example.org/clip/77"));
+    {
+        QWindow other;
+        other.resize(100, 100);
+        other.show();
+        other.requestActivate();
+        settle();
+        other.hide();
+        window->requestActivate();
+        settle();
+    }
+    if (auto *paste = qobject_cast<QQuickItem *>(findNamed(window, QStringLiteral("pasteButton"))))
+        paste->forceActiveFocus(Qt::TabFocusReason);
+    shoot(QStringLiteral("clipboard-suggestion"));
+    page->linkIntake()->dismissSuggestion();
+    // Links dragged over the window.
+    {
+        QMimeData data;
+        data.setUrls({QUrl(QStringLiteral("https://example.com/watch?v=1"))});
+        const QPoint at(200, 200);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        shoot(QStringLiteral("drop-hint"));
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(window, &leave);
+        settle();
+    }
+    window->contentItem()->forceActiveFocus();
     // Pasted text that wraps to several lines.
     page->downloadForm()->setLinkText(
         QStringLiteral("Have a look at these: https://example.com/watch?v=1&list=abcdefghijklmnop"

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <QQuickStyle>
+#include <QStyleHints>
 #include <QtQml/QQmlExtensionPlugin>
 
 void setUpApplication() {
@@ -17,6 +18,9 @@ void setUpApplication() {
     // Lets the desktop match the window to its installed entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("app.vidlark.Vidlark"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Vidlark/assets/ic_launcher.png")));
+    // Tab reaches every control, buttons too, also where the platform's default reaches only the
+    // text fields (macOS).
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QFont font(QStringLiteral("Roboto"));

@@ -29,7 +29,9 @@ BottomSheet {
             border.width: bridgeField.activeFocus ? 2 : 1
             border.color: bridgeField.activeFocus ? Theme.accent : Theme.outline
         }
+        persistentSelection: true
         onTextEdited: sheet.settings.bridgeUrlText = text
+        EditMenu {}
     }
     Button {
         id: saveButton

@@ -30,4 +30,8 @@ ApplicationWindow {
     StartupGate {
         anchors.fill: parent
     }
+
+    FocusRing {
+        scene: window
+    }
 }

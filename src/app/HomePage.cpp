@@ -17,6 +17,7 @@ HomePage::HomePage(QObject *parent)
     , m_engine(new DownloadEngine)
     , m_status(new StatusLine(QStringLiteral("Activating engine..."), this))
     , m_downloadForm(new DownloadForm(m_engine, m_status, this))
+    , m_linkIntake(new LinkIntake(m_downloadForm, this))
     , m_queue(new QueueScreen(m_engine, m_status, this))
     , m_history(new HistoryScreen(m_engine, m_status, this))
     , m_settings(new SettingsSheets(
@@ -25,6 +26,9 @@ HomePage::HomePage(QObject *parent)
     , m_siteProfile(new SiteProfile(this)) {
     connect(m_status, &StatusLine::textChanged, this, &HomePage::statusTextChanged);
     connect(m_engine, &DownloadEngine::engineVersionChanged, this, &HomePage::engineVersionChanged);
+    // Links pasted or dropped on another page are shown in the box they went into.
+    connect(m_linkIntake, &LinkIntake::linksReceived, this,
+            [this] { setCurrentPage(Page::Download); });
     m_subscriptions.append(
         connect(m_engine, &DownloadEngine::jobsPublished, m_queue, &QueueScreen::applyJobs));
     m_subscriptions.append(connect(m_engine, &DownloadEngine::historyPublished, m_history,

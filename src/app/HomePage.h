@@ -4,6 +4,7 @@
 #include "app/SettingsSheets.h"
 #include "download_page/DownloadForm.h"
 #include "download_page/HistoryScreen.h"
+#include "download_page/LinkIntake.h"
 #include "download_page/QueueScreen.h"
 #include "site_login/SiteLogin.h"
 
@@ -29,6 +30,7 @@ class HomePage : public QObject {
     // The installed engine program's version; empty while unknown.
     Q_PROPERTY(QString engineVersion READ engineVersion NOTIFY engineVersionChanged)
     Q_PROPERTY(DownloadForm *downloadForm READ downloadForm CONSTANT)
+    Q_PROPERTY(LinkIntake *linkIntake READ linkIntake CONSTANT)
     Q_PROPERTY(QueueScreen *queue READ queue CONSTANT)
     Q_PROPERTY(HistoryScreen *history READ history CONSTANT)
     Q_PROPERTY(SettingsSheets *settings READ settings CONSTANT)
@@ -53,6 +55,7 @@ public:
     QString engineVersion() const;
 
     DownloadForm *downloadForm() const { return m_downloadForm; }
+    LinkIntake *linkIntake() const { return m_linkIntake; }
     QueueScreen *queue() const { return m_queue; }
     HistoryScreen *history() const { return m_history; }
     SettingsSheets *settings() const { return m_settings; }
@@ -90,6 +93,7 @@ private:
     DownloadEngine *m_engine;
     StatusLine *m_status;
     DownloadForm *m_downloadForm;
+    LinkIntake *m_linkIntake;
     QueueScreen *m_queue;
     HistoryScreen *m_history;
     SettingsSheets *m_settings;

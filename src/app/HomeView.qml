@@ -22,6 +22,24 @@ Item {
         contentWidth: availableWidth
         clip: true
 
+        // Scrolls the page just enough to show the item, when it lies on the page.
+        function reveal(item: Item) {
+            const flickable = scroller.contentItem
+            let above = item
+            while (above && above !== flickable.contentItem)
+                above = above.parent
+            if (!above)
+                return
+            const top = item.mapToItem(flickable.contentItem, 0, 0).y - 12
+            const bottom = top + item.height + 24
+            let y = flickable.contentY
+            if (top < y)
+                y = top
+            else if (bottom > y + flickable.height)
+                y = bottom - flickable.height
+            flickable.contentY = Math.max(0, Math.min(y, flickable.contentHeight - flickable.height))
+        }
+
         ColumnLayout {
             width: scroller.availableWidth
             spacing: 16
@@ -70,6 +88,44 @@ Item {
             }
 
             Item { Layout.preferredHeight: 16 }
+        }
+    }
+
+    // Keeps the control that the keyboard moves to in sight.
+    Connections {
+        target: home.Window.window
+        function onActiveFocusItemChanged() {
+            const item = home.Window.window.activeFocusItem
+            if (item)
+                scroller.reveal(item)
+        }
+    }
+
+    // Text or links dropped anywhere on the page go into the link box.
+    DropArea {
+        id: linkDrop
+        objectName: "linkDropArea"
+        anchors.fill: parent
+        keys: ["text/uri-list", "text/plain"]
+        onDropped: (drop) => {
+            homeState.linkIntake.drop(drop.urls, drop.text)
+            drop.acceptProposedAction()
+        }
+        Rectangle {
+            objectName: "dropHint"
+            anchors.fill: parent
+            anchors.margins: 8
+            visible: linkDrop.containsDrag
+            radius: Theme.radius
+            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+            border.color: Theme.accent
+            border.width: 2
+            IconText {
+                anchors.centerIn: parent
+                icon: "link"
+                text: "Drop links here"
+                color: Theme.accent
+            }
         }
     }
 

@@ -10,6 +10,7 @@ Card {
     objectName: "newDownloadCard"
     required property HomePage page
     required property DownloadForm form
+    readonly property LinkIntake intake: card.page.linkIntake
     signal bridgeSettingsRequested()
 
     RowLayout {
@@ -93,8 +94,10 @@ Card {
                     placeholderText: "Paste one or more media links"
                     wrapMode: TextEdit.WrapAnywhere
                     background: null
+                    persistentSelection: true
                     Accessible.name: "Paste one or more media links"
                     onTextChanged: if (card.form.linkText !== text) card.form.linkText = text
+                    // Ctrl+Enter (Cmd+Enter on macOS) analyses; the text stays as it is.
                     Keys.onPressed: (event) => {
                         if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                                 && (event.modifiers & Qt.ControlModifier)) {
@@ -103,9 +106,65 @@ Card {
                             event.accepted = true
                         }
                     }
+                    // Links hold no tabs: Tab and Shift+Tab move on through the page.
+                    Keys.onTabPressed: (event) => {
+                        const forward = !(event.modifiers & Qt.ShiftModifier)
+                        linkBox.nextItemInFocusChain(forward).forceActiveFocus(
+                                    forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                        event.accepted = true
+                    }
+                    Keys.onBacktabPressed: (event) => {
+                        linkBox.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                        event.accepted = true
+                    }
+                    EditMenu {}
                 }
             }
+            ToolButton {
+                objectName: "pasteButton"
+                Accessible.name: "Paste"
+                ToolTip.visible: hovered
+                ToolTip.text: "Paste"
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: -6
+                Layout.rightMargin: -6
+                contentItem: Icon { name: "paste" }
+                onClicked: card.intake.paste()
+            }
         }
+    }
+
+    // Offered when the window becomes active with an empty box and links on the clipboard.
+    RowLayout {
+        objectName: "clipboardSuggestion"
+        visible: card.intake.suggestedCount > 0
+        Layout.fillWidth: true
+        spacing: 4
+        Button {
+            id: suggestionButton
+            objectName: "clipboardSuggestionButton"
+            text: card.intake.suggestionText
+            font.capitalization: Font.MixedCase
+            Accessible.name: text
+            flat: true
+            contentItem: IconText { icon: "paste"; text: suggestionButton.text; color: Theme.accent }
+            background: Rectangle {
+                implicitHeight: 36
+                radius: 18
+                color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+                border.color: Theme.accent
+            }
+            onClicked: card.intake.acceptSuggestion()
+        }
+        ToolButton {
+            objectName: "dismissSuggestionButton"
+            Accessible.name: "Dismiss"
+            ToolTip.visible: hovered
+            ToolTip.text: "Dismiss"
+            contentItem: Icon { name: "close"; size: 18; color: Theme.muted }
+            onClicked: card.intake.dismissSuggestion()
+        }
+        Item { Layout.fillWidth: true }
     }
 
     Flow {

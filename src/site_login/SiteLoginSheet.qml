@@ -47,10 +47,12 @@ BottomSheet {
             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
             leftPadding: 36
             selectByMouse: true
+            persistentSelection: true
             Accessible.name: "Address"
             Layout.fillWidth: true
             onTextEdited: sheet.login.addressText = text
             onAccepted: sheet.login.openTypedAddress(text)
+            EditMenu {}
             Icon {
                 name: "link"
                 color: Theme.muted

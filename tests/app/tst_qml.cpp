@@ -5,19 +5,28 @@
 #include "Fixtures.h"
 #include "download_manager/DownloadEngine.h"
 
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 
 namespace {
+
+void setClipboardText(const QString &text) {
+    QGuiApplication::clipboard()->setText(text);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+}
 
 DownloadJob job(int n, JobState state) {
     return DownloadJob{QString::number(n),
@@ -78,6 +87,41 @@ private:
             pending << next->childItems();
         }
         return found;
+    }
+
+    QPointF centreOf(QQuickItem *target) {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    }
+    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton) {
+        // Lays out and draws a frame first: an item that just appeared has its place only then.
+        window->grabWindow();
+        QTest::mouseClick(window, button, Qt::NoModifier, centreOf(target).toPoint());
+    }
+    // Another window takes the focus, then this one gets it back: the app becomes active again.
+    void leaveAndReturn() {
+        QWindow other;
+        other.resize(100, 100);
+        other.show();
+        other.requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), &other);
+        other.hide();
+        window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+    }
+    QQuickItem *focused() const { return window->activeFocusItem(); }
+    // Opens the field's edit menu with a right click and picks the entry.
+    void pickFromEditMenu(QQuickItem *field, const char *entry) {
+        auto *fieldMenu = field->findChild<QObject *>(QStringLiteral("editMenu"));
+        QVERIFY(fieldMenu);
+        click(field, Qt::RightButton);
+        QTRY_VERIFY(fieldMenu->property("opened").toBool());
+        auto *button = fieldMenu->findChild<QQuickItem *>(QLatin1String(entry));
+        QVERIFY2(button, entry);
+        QVERIFY2(button->isEnabled(), entry);
+        QTRY_VERIFY(button->height() > 0);
+        click(button);
+        QTRY_VERIFY(!fieldMenu->property("visible").toBool());
+        QTRY_COMPARE(focused(), field);
     }
 
 private slots:
@@ -243,6 +287,302 @@ private slots:
         page->setProperty("currentPage", 7);
         QCOMPARE(page->currentPage(), HomePage::Page::Download);
         QTRY_VERIFY(item("downloadPage"));
+    }
+
+    void tabMovesThroughThePage_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("to");
+        const int tab = Qt::Key_Tab, backtab = Qt::Key_Backtab;
+        const int none = Qt::NoModifier, shift = Qt::ShiftModifier;
+        QTest::newRow("out of the box") << "linkBox" << tab << none << "pasteButton";
+        QTest::newRow("back out of the box")
+            << "linkBox" << backtab << shift << "updateEngineButton";
+        QTest::newRow("back with shift and tab")
+            << "linkBox" << tab << shift << "updateEngineButton";
+        QTest::newRow("back into the box") << "pasteButton" << backtab << shift << "linkBox";
+        QTest::newRow("on to Analyze") << "pasteButton" << tab << none << "analyzeButton";
+        QTest::newRow("back from Analyze") << "analyzeButton" << backtab << shift << "pasteButton";
+        QTest::newRow("into the box from above")
+            << "updateEngineButton" << tab << none << "linkBox";
+        QTest::newRow("along the buttons")
+            << "analyzeButton" << tab << none << "downloadSelectedButton";
+    }
+
+    // Keyboard focus moves in reading order and leaves the link box without typing a tab; the
+    // button it lands on shows the focus ring.
+    void tabMovesThroughThePage() {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, to);
+        window->resize(1100, 800);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QString links = QStringLiteral("https://a.example.com/1");
+        page->downloadForm()->setLinkText(links);
+        QQuickItem *start = item(from.toLatin1().constData());
+        QQuickItem *target = item(to.toLatin1().constData());
+        QVERIFY(start);
+        QVERIFY(target);
+        start->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focused(), start);
+
+        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(focused(), target);
+        QCOMPARE(page->downloadForm()->linkText(), links);
+        QQuickItem *ring = item("focusRing");
+        if (to == u"linkBox") {
+            QVERIFY(!ring);
+        } else {
+            QVERIFY(ring);
+            QCOMPARE(ring->parentItem(), target);
+            QVERIFY(ring->isVisible());
+            QVERIFY(ring->width() >= target->width() - 12);
+        }
+        page->downloadForm()->setLinkText(QString());
+    }
+
+    void ctrlEnterAnalysesWithoutANewline_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("analyses");
+        QTest::newRow("ctrl+return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << true;
+        QTest::newRow("ctrl+keypad enter")
+            << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << true;
+        QTest::newRow("return alone") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+    }
+
+    void ctrlEnterAnalysesWithoutANewline() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, analyses);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QString links = QStringLiteral("https://a.example.com/1");
+        DownloadForm *form = page->downloadForm();
+        form->setLinkText(links);
+        QQuickItem *box = item("linkBox");
+        box->forceActiveFocus();
+        box->setProperty("cursorPosition", links.size());
+        QTRY_COMPARE(focused(), box);
+        QSignalSpy analysing(form, &DownloadForm::analysingChanged);
+
+        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (analyses) {
+            QCOMPARE(form->linkText(), links);
+            QCOMPARE(box->property("text").toString(), links);
+            QVERIFY(!analysing.isEmpty());
+            QTRY_VERIFY(!form->analysing());
+        } else {
+            QCOMPARE(form->linkText(), links + u'\n');
+            QVERIFY(analysing.isEmpty());
+        }
+        form->setLinkText(QString());
+    }
+
+    void pasteButtonAddsTheClipboard_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("after");
+        const QString text =
+            QStringLiteral("see https://a.example.com/1 and https://b.example.com/2");
+        QTest::newRow("empty box") << QString() << text << text;
+        QTest::newRow("after the links")
+            << "https://c.example.com/0" << text << "https://c.example.com/0\n" + text;
+        QTest::newRow("blank box") << " \n" << text << text;
+        QTest::newRow("empty clipboard")
+            << "https://c.example.com/0" << QString() << "https://c.example.com/0";
+    }
+
+    void pasteButtonAddsTheClipboard() {
+        QFETCH(QString, box);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, after);
+        page->downloadForm()->setLinkText(box);
+        setClipboardText(clipboard);
+        click(item("pasteButton"));
+        QCOMPARE(page->downloadForm()->linkText(), after);
+        QTRY_COMPARE(item("linkBox")->property("text").toString(), after);
+        page->downloadForm()->setLinkText(QString());
+    }
+
+    void clipboardSuggestionOnActivation_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("suggestion");
+        QTest::addColumn<QString>("filled");
+        QTest::newRow("two links")
+            << QString()
+            << "watch https://a.example.com/1 then https://b.example.com/2 twice: "
+               "https://a.example.com/1"
+            << "Paste 2 links from the clipboard"
+            << "https://a.example.com/1\nhttps://b.example.com/2";
+        QTest::newRow("one link") << QString() << "https://c.example.com/3"
+                                  << "Paste 1 link from the clipboard"
+                                  << "https://c.example.com/3";
+        QTest::newRow("no links") << QString() << "just some words" << QString() << QString();
+        QTest::newRow("empty clipboard") << QString() << QString() << QString() << QString();
+        QTest::newRow("box in use") << "https://e.example.com/5"
+                                    << "https://f.example.com/6" << QString() << QString();
+    }
+
+    // The suggestion appears only with links on the clipboard and an empty box, fills the box
+    // only on a click, and is not offered again for the same clipboard.
+    void clipboardSuggestionOnActivation() {
+        QFETCH(QString, box);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, suggestion);
+        QFETCH(QString, filled);
+        DownloadForm *form = page->downloadForm();
+        form->setLinkText(box);
+        setClipboardText(clipboard);
+        leaveAndReturn();
+        QQuickItem *row = item("clipboardSuggestion");
+        QVERIFY(row);
+        if (suggestion.isEmpty()) {
+            QVERIFY(!row->isVisible());
+            QCOMPARE(form->linkText(), box);
+            form->setLinkText(QString());
+            return;
+        }
+        QTRY_VERIFY(row->isVisible());
+        QQuickItem *button = item("clipboardSuggestionButton");
+        QCOMPARE(button->property("text").toString(), suggestion);
+        QCOMPARE(form->linkText(), QString()); // never without the click
+        click(button);
+        QCOMPARE(form->linkText(), filled);
+        QTRY_VERIFY(!row->isVisible());
+
+        form->setLinkText(QString());
+        leaveAndReturn();
+        QVERIFY(!row->isVisible());
+    }
+
+    void dismissedSuggestionStaysAway() {
+        DownloadForm *form = page->downloadForm();
+        form->setLinkText(QString());
+        setClipboardText(QStringLiteral("https://g.example.com/7"));
+        leaveAndReturn();
+        QQuickItem *row = item("clipboardSuggestion");
+        QTRY_VERIFY(row->isVisible());
+        click(item("dismissSuggestionButton"));
+        QTRY_VERIFY(!row->isVisible());
+        QCOMPARE(form->linkText(), QString());
+        leaveAndReturn();
+        QVERIFY(!row->isVisible());
+        // A new clipboard is offered again.
+        setClipboardText(QStringLiteral("https://h.example.com/8"));
+        leaveAndReturn();
+        QTRY_VERIFY(row->isVisible());
+        // Typing in the box takes the offer away.
+        form->setLinkText(QStringLiteral("typed"));
+        QTRY_VERIFY(!row->isVisible());
+        form->setLinkText(QString());
+    }
+
+    void dropFillsTheBox_data() {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("filled");
+        const QUrl a(QStringLiteral("https://a.example.com/1")),
+            b(QStringLiteral("https://b.example.com/2"));
+        QTest::newRow("uri list") << QList<QUrl>{a, b} << QString()
+                                  << "https://a.example.com/1\nhttps://b.example.com/2";
+        QTest::newRow("plain text") << QList<QUrl>() << "look https://c.example.com/3"
+                                    << "look https://c.example.com/3";
+        QTest::newRow("links before text") << QList<QUrl>{a} << "A page title"
+                                           << "https://a.example.com/1";
+        QTest::newRow("files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/clip.mp4"))}
+                               << QString() << QString();
+    }
+
+    // A drop anywhere on the window, here while the History page shows, fills the link box and
+    // brings back the Download page.
+    void dropFillsTheBox() {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(QString, text);
+        QFETCH(QString, filled);
+        page->downloadForm()->setLinkText(QString());
+        page->setCurrentPage(HomePage::Page::History);
+        QTRY_VERIFY(item("historyPanel"));
+        QMimeData data;
+        if (!urls.isEmpty())
+            data.setUrls(urls);
+        if (!text.isEmpty())
+            data.setText(text);
+        const QPoint at(window->width() / 2, window->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QVERIFY(move.isAccepted());
+        QTRY_VERIFY(item("dropHint")->isVisible());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        QTRY_VERIFY(!item("dropHint")->isVisible());
+
+        QCOMPARE(page->downloadForm()->linkText(), filled);
+        if (filled.isEmpty()) {
+            QCOMPARE(page->currentPage(), HomePage::Page::History);
+        } else {
+            QCOMPARE(page->currentPage(), HomePage::Page::Download);
+            QTRY_VERIFY(item("linkBox"));
+            QTRY_COMPARE(item("linkBox")->property("text").toString(), filled);
+        }
+        page->setCurrentPage(HomePage::Page::Download);
+        page->downloadForm()->setLinkText(QString());
+        QTRY_VERIFY(item("linkBox"));
+    }
+
+    void editMenuEdits_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("link box") << "linkBox" << QString();
+        QTest::newRow("bridge field") << "bridgeField"
+                                      << "bridgeSheet";
+    }
+
+    // Select All, Copy, Cut, Undo and Paste from the right-click menu, on the real field.
+    void editMenuEdits() {
+        QFETCH(QString, field);
+        QFETCH(QString, sheet);
+        window->resize(1100, 800);
+        QObject *popup = sheet.isEmpty() ? nullptr : item<QObject>(sheet.toLatin1().constData());
+        if (popup) {
+            QMetaObject::invokeMethod(popup, "open");
+            QTRY_VERIFY(popup->property("opened").toBool());
+        }
+        QQuickItem *edit = item(field.toLatin1().constData());
+        QVERIFY(edit);
+        const QString original = QStringLiteral("https://a.example.com/1");
+        edit->forceActiveFocus();
+        QMetaObject::invokeMethod(edit, "selectAll");
+        QMetaObject::invokeMethod(edit, "remove", Q_ARG(int, 0),
+                                  Q_ARG(int, edit->property("length").toInt()));
+        QMetaObject::invokeMethod(edit, "insert", Q_ARG(int, 0), Q_ARG(QString, original));
+        QCOMPARE(edit->property("text").toString(), original);
+        setClipboardText(QString());
+
+        pickFromEditMenu(edit, "editSelectAll");
+        QCOMPARE(edit->property("selectedText").toString(), original);
+        pickFromEditMenu(edit, "editCopy");
+        QCOMPARE(QGuiApplication::clipboard()->text(), original);
+        pickFromEditMenu(edit, "editCut");
+        QCOMPARE(edit->property("text").toString(), QString());
+        pickFromEditMenu(edit, "editUndo");
+        QCOMPARE(edit->property("text").toString(), original);
+        pickFromEditMenu(edit, "editRedo");
+        QCOMPARE(edit->property("text").toString(), QString());
+        setClipboardText(QStringLiteral("https://b.example.com/2"));
+        pickFromEditMenu(edit, "editPaste");
+        QCOMPARE(edit->property("text").toString(), QStringLiteral("https://b.example.com/2"));
+
+        if (popup) {
+            // Escape still closes the sheet.
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!popup->property("visible").toBool());
+        }
+        page->downloadForm()->setLinkText(QString());
     }
 };
 

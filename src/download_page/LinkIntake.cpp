@@ -1,0 +1,117 @@
+#include "LinkIntake.h"
+
+#include "download_page/DownloadForm.h"
+#include "links/LinkExtractor.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QWindow>
+
+namespace {
+
+// The web links among the URLs, one a line; other schemes (dropped files) are left out.
+QString webLinks(const QList<QUrl> &urls) {
+    QStringList links;
+    for (const QUrl &url : urls) {
+        if (url.scheme() == u"http" || url.scheme() == u"https")
+            links << url.toString();
+    }
+    return links.join(u'\n');
+}
+
+QString clipboardText() {
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return QString();
+    if (data->hasText() && !data->text().trimmed().isEmpty())
+        return data->text();
+    return data->hasUrls() ? webLinks(data->urls()) : QString();
+}
+
+} // namespace
+
+LinkIntake::LinkIntake(DownloadForm *form, QObject *parent)
+    : QObject(parent)
+    , m_form(form) {
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &LinkIntake::onFocusWindowChanged);
+    connect(m_form, &DownloadForm::linkTextChanged, this, [this] {
+        if (!m_form->linkText().trimmed().isEmpty())
+            setSuggested({});
+    });
+    // The window may be active already when the page is built.
+    if (QGuiApplication::focusWindow())
+        offerClipboard();
+}
+
+QString LinkIntake::suggestionText() const {
+    if (m_suggested.isEmpty())
+        return QString();
+    if (m_suggested.size() == 1)
+        return QStringLiteral("Paste 1 link from the clipboard");
+    return QStringLiteral("Paste %1 links from the clipboard").arg(m_suggested.size());
+}
+
+void LinkIntake::paste() {
+    add(clipboardText());
+}
+
+void LinkIntake::acceptSuggestion() {
+    const QStringList links = m_suggested;
+    setSuggested({});
+    add(links.join(u'\n'));
+}
+
+void LinkIntake::dismissSuggestion() {
+    setSuggested({});
+}
+
+void LinkIntake::drop(const QVariantList &urls, const QString &text) {
+    if (urls.isEmpty()) {
+        add(text);
+        return;
+    }
+    QList<QUrl> dropped;
+    for (const QVariant &url : urls)
+        dropped << url.toUrl();
+    add(webLinks(dropped));
+}
+
+void LinkIntake::onFocusWindowChanged(QWindow *window) {
+    if (window)
+        offerClipboard();
+}
+
+void LinkIntake::offerClipboard() {
+    if (!m_form->linkText().trimmed().isEmpty())
+        return;
+    const QString text = clipboardText();
+    if (text == m_offeredText)
+        return;
+    const QStringList links = extractLinks(text);
+    if (links.isEmpty()) {
+        setSuggested({});
+        return;
+    }
+    m_offeredText = text;
+    setSuggested(links);
+}
+
+void LinkIntake::add(const QString &text) {
+    if (text.trimmed().isEmpty())
+        return;
+    QString box = m_form->linkText();
+    if (box.trimmed().isEmpty())
+        box.clear();
+    else if (!box.endsWith(u'\n'))
+        box += u'\n';
+    m_form->setLinkText(box + text);
+    emit linksReceived();
+}
+
+void LinkIntake::setSuggested(const QStringList &links) {
+    if (m_suggested == links)
+        return;
+    m_suggested = links;
+    emit suggestionChanged();
+}
