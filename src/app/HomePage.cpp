@@ -25,11 +25,19 @@ HomePage::HomePage(QObject *parent)
     , m_siteProfile(new SiteProfile(this)) {
     connect(m_status, &StatusLine::textChanged, this, &HomePage::statusTextChanged);
     connect(m_engine, &DownloadEngine::engineVersionChanged, this, &HomePage::engineVersionChanged);
+    connect(m_engine, &DownloadEngine::runtimeVersionChanged, this,
+            &HomePage::runtimeVersionChanged);
     m_subscriptions.append(
         connect(m_engine, &DownloadEngine::jobsPublished, m_queue, &QueueScreen::applyJobs));
     m_subscriptions.append(connect(m_engine, &DownloadEngine::historyPublished, m_history,
                                    &HistoryScreen::applyHistory));
     m_subscriptions.append(connect(m_engine, &DownloadEngine::message, this, &HomePage::onMessage));
+    // The runtime's news is work nobody waits for: it does not replace an action's result.
+    m_subscriptions.append(
+        connect(m_engine, &DownloadEngine::runtimeDone, this, [this](const QString &notice) {
+            if (!notice.isEmpty())
+                m_status->showNotice(notice);
+        }));
     runStartup();
 }
 
@@ -49,6 +57,12 @@ QString HomePage::statusText() const {
 
 QString HomePage::engineVersion() const {
     return m_engine->engineVersion();
+}
+
+QString HomePage::runtimeVersion() const {
+    if (!Settings::jsRuntimeEnabled())
+        return QStringLiteral("Off");
+    return m_engine->runtimeVersion();
 }
 
 void HomePage::setCurrentPage(Page page) {
