@@ -32,12 +32,17 @@ HomePage::HomePage(QObject *parent)
     m_subscriptions.append(connect(m_engine, &DownloadEngine::historyPublished, m_history,
                                    &HistoryScreen::applyHistory));
     m_subscriptions.append(connect(m_engine, &DownloadEngine::message, this, &HomePage::onMessage));
-    // The runtime's news is work nobody waits for: it does not replace an action's result.
-    m_subscriptions.append(
-        connect(m_engine, &DownloadEngine::runtimeDone, this, [this](const QString &notice) {
-            if (!notice.isEmpty())
-                m_status->showNotice(notice);
-        }));
+    // The runtime's news comes from work nobody waits for: it does not replace an action's
+    // result, and its failure stays until an action reports.
+    m_subscriptions.append(connect(m_engine, &DownloadEngine::runtimeDone, this,
+                                   [this](const QString &notice, bool failed) {
+                                       if (notice.isEmpty())
+                                           return;
+                                       if (failed)
+                                           m_status->showProblemNotice(notice);
+                                       else
+                                           m_status->showNotice(notice);
+                                   }));
     runStartup();
 }
 

@@ -199,6 +199,7 @@ QCoro::Task<> DownloadEngine::backgroundRuntimeUpdate() {
     OperationScope scope(this);
     const bool hadRuntime = QFileInfo::exists(m_paths->runtimeFile);
     QString notice;
+    bool failed = false;
     try {
         const RuntimeInstaller::Outcome outcome =
             co_await m_runtime->update(m_paths->runtimeFile, m_paths->runtimeStateFile);
@@ -208,6 +209,7 @@ QCoro::Task<> DownloadEngine::backgroundRuntimeUpdate() {
         if (outcome != RuntimeInstaller::Outcome::NotDue)
             m_runtimeFailureTold.clear();
     } catch (...) {
+        failed = true;
         const std::exception_ptr error = std::current_exception();
         qCInfo(lcEngine) << "JavaScript runtime update failed:" << errorText(error);
         QString reason;
@@ -224,7 +226,7 @@ QCoro::Task<> DownloadEngine::backgroundRuntimeUpdate() {
         }
     }
     if (!m_disposed)
-        emit runtimeDone(notice);
+        emit runtimeDone(notice, failed);
 }
 
 void DownloadEngine::dispose() {

@@ -85,8 +85,8 @@ signals:
     void runtimeVersionChanged();
     // A background installation or update of the JavaScript runtime has ended; `notice` says
     // in plain words what it did when that is worth telling ("JavaScript runtime installed", or
-    // why it failed, each reason once), otherwise it is empty.
-    void runtimeDone(const QString &notice);
+    // why it failed, each reason once, with `failed` set), otherwise it is empty.
+    void runtimeDone(const QString &notice, bool failed);
 
 private:
     struct Paths {

@@ -93,19 +93,28 @@ private slots:
         QCOMPARE(versions.size(), 1);
     }
 
-    void runtimeFailureIsToldInPlainWords() {
+    // The failure stays in the status line when the engine's own background update reports
+    // after it.
+    void runtimeFailureIsToldInPlainWordsAndStays() {
         TempHome home;
+        ReleaseServer release;
+        release.holdAsset = true;
         RuntimeServer runtime;
         runtime.mode = RuntimeServer::Mode::WrongChecksum;
-        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
         placeEngine(home.supportDir(), "#!/bin/sh\n");
         HomePage page;
-        QTRY_COMPARE_WITH_TIMEOUT(page.statusText(),
-                                  QStringLiteral("The JavaScript runtime download could not be "
-                                                 "verified (checksum mismatch)"),
-                                  20000);
+        const QString failure = QStringLiteral("The JavaScript runtime download could not be "
+                                               "verified (checksum mismatch)");
+        QTRY_COMPARE_WITH_TIMEOUT(page.statusText(), failure, 20000);
         QVERIFY(page.engineReady());
         QVERIFY(!QFileInfo::exists(home.supportDir() + QStringLiteral("/bin/deno")));
+
+        QTRY_COMPARE(release.assetRequests(), 1);
+        QSignalSpy engineDone(page.engine(), &DownloadEngine::fetchFinished);
+        release.server.releaseHeld();
+        QVERIFY(engineDone.wait(60000));
+        QCOMPARE(page.statusText(), failure);
     }
 
     void runtimeTurnedOffShowsOff() {

@@ -267,6 +267,7 @@ private slots:
         runtime.server.releaseHeld();
         QVERIFY(done.wait(60000));
         QCOMPARE(done.first().first().toString(), QStringLiteral("JavaScript runtime installed"));
+        QCOMPARE(done.first().at(1).toBool(), false);
         QCOMPARE(engine.runtimeFile(), home.supportDir() + QStringLiteral("/bin/deno"));
         QVERIFY(QFileInfo(engine.runtimeFile()).isExecutable());
         QCOMPARE(engine.runtimeVersion(), QStringLiteral("2.5.6"));
@@ -292,6 +293,7 @@ private slots:
         QVERIFY2(told.startsWith(QStringLiteral("The JavaScript runtime download could not be "
                                                 "verified (the release has no checksum")),
                  qPrintable(told));
+        QCOMPARE(done.at(0).at(1).toBool(), true);
         QCOMPARE(done.at(1).first().toString(), QString());
         QVERIFY(!QFileInfo::exists(engine.runtimeFile()));
     }
