@@ -95,6 +95,7 @@ int main(int argc, char **argv) {
 
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     qputenv("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+    qputenv("VIDLARK_JS_RUNTIME", "off");
     QCoreApplication::setApplicationName(QStringLiteral("Vidlark"));
     const QString bin = home.path() + QStringLiteral("/Vidlark/bin");
     QDir().mkpath(bin);

@@ -299,6 +299,7 @@ int main(int argc, char *argv[]) {
     for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         qputenv(name, home.path().toUtf8());
     qputenv("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+    qputenv("VIDLARK_JS_RUNTIME", "off");
     QGuiApplication app(argc, argv);
     setUpApplication();
 

@@ -12,7 +12,8 @@ packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
   qml6-module-qtmultimedia qml6-module-qtwebengine
   gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  qcoro-qt6-dev librnp-dev fonts-roboto fonts-dejavu-core fonts-material-design-icons-iconfont
+  qcoro-qt6-dev librnp-dev libzip-dev
+  fonts-roboto fonts-dejavu-core fonts-material-design-icons-iconfont
   xdg-utils ffmpeg
 )
 if [[ "${1:-}" == "--tests" ]]; then

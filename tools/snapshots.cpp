@@ -172,6 +172,7 @@ int main(int argc, char *argv[]) {
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     qputenv("XDG_CACHE_HOME", home.path().toUtf8());
     qputenv("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+    qputenv("VIDLARK_JS_RUNTIME", "off");
     QGuiApplication app(argc, argv);
     setUpApplication();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("snapshots");

@@ -26,6 +26,8 @@ HomePage::HomePage(QObject *parent)
     , m_siteProfile(new SiteProfile(this)) {
     connect(m_status, &StatusLine::textChanged, this, &HomePage::statusTextChanged);
     connect(m_engine, &DownloadEngine::engineVersionChanged, this, &HomePage::engineVersionChanged);
+    connect(m_engine, &DownloadEngine::runtimeVersionChanged, this,
+            &HomePage::runtimeVersionChanged);
     // Links pasted or dropped on another page are shown in the box they went into.
     connect(m_linkIntake, &LinkIntake::linksReceived, this,
             [this] { setCurrentPage(Page::Download); });
@@ -34,6 +36,17 @@ HomePage::HomePage(QObject *parent)
     m_subscriptions.append(connect(m_engine, &DownloadEngine::historyPublished, m_history,
                                    &HistoryScreen::applyHistory));
     m_subscriptions.append(connect(m_engine, &DownloadEngine::message, this, &HomePage::onMessage));
+    // The runtime's news comes from work nobody waits for: it does not replace an action's
+    // result, and its failure stays until an action reports.
+    m_subscriptions.append(connect(m_engine, &DownloadEngine::runtimeDone, this,
+                                   [this](const QString &notice, bool failed) {
+                                       if (notice.isEmpty())
+                                           return;
+                                       if (failed)
+                                           m_status->showProblemNotice(notice);
+                                       else
+                                           m_status->showNotice(notice);
+                                   }));
     runStartup();
 }
 
@@ -53,6 +66,12 @@ QString HomePage::statusText() const {
 
 QString HomePage::engineVersion() const {
     return m_engine->engineVersion();
+}
+
+QString HomePage::runtimeVersion() const {
+    if (!Settings::jsRuntimeEnabled())
+        return QStringLiteral("Off");
+    return m_engine->runtimeVersion();
 }
 
 void HomePage::setCurrentPage(Page page) {

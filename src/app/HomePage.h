@@ -29,6 +29,9 @@ class HomePage : public QObject {
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
     // The installed engine program's version; empty while unknown.
     Q_PROPERTY(QString engineVersion READ engineVersion NOTIFY engineVersionChanged)
+    // The installed JavaScript runtime's version; "Off" when the setting turns the runtime off,
+    // empty while unknown.
+    Q_PROPERTY(QString runtimeVersion READ runtimeVersion NOTIFY runtimeVersionChanged)
     Q_PROPERTY(DownloadForm *downloadForm READ downloadForm CONSTANT)
     Q_PROPERTY(LinkIntake *linkIntake READ linkIntake CONSTANT)
     Q_PROPERTY(QueueScreen *queue READ queue CONSTANT)
@@ -53,6 +56,7 @@ public:
     bool updateEngineEnabled() const { return !m_busy; }
     QString statusText() const;
     QString engineVersion() const;
+    QString runtimeVersion() const;
 
     DownloadForm *downloadForm() const { return m_downloadForm; }
     LinkIntake *linkIntake() const { return m_linkIntake; }
@@ -77,6 +81,7 @@ signals:
     void currentPageChanged();
     void engineReadyChanged();
     void engineVersionChanged();
+    void runtimeVersionChanged();
     void busyChanged();
     void updateEngineEnabledChanged();
     void statusTextChanged();

@@ -81,6 +81,7 @@ Item {
                 AboutPage {
                     about: homeState.about
                     engineVersion: homeState.engineVersion
+                    runtimeVersion: homeState.runtimeVersion
                     Layout.fillWidth: true
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20

@@ -1,5 +1,6 @@
 #include "base/Settings.h"
 
+#include <QSysInfo>
 #include <QUrl>
 
 namespace {
@@ -33,6 +34,36 @@ QString engineAssetName() {
 
 QString engineSigningKeyFile() {
     return value("VIDLARK_ENGINE_SIGNING_KEY", {});
+}
+
+bool jsRuntimeEnabled() {
+    static const QStringList offWords{QStringLiteral("off"), QStringLiteral("false"),
+                                      QStringLiteral("no"), QStringLiteral("0")};
+    return !offWords.contains(value("VIDLARK_JS_RUNTIME", {}).toLower());
+}
+
+QString jsRuntimeReleaseUrl() {
+    QString url =
+        value("VIDLARK_JS_RUNTIME_RELEASE_URL",
+              QStringLiteral("https://github.com/denoland/deno/releases/latest/download/"));
+    if (!url.endsWith(u'/'))
+        url += u'/';
+    return url;
+}
+
+QString jsRuntimeAssetName() {
+    // The release names the processor as the compiler does; Qt calls 64-bit ARM "arm64".
+    QString cpu = QSysInfo::buildCpuArchitecture();
+    if (cpu == u"arm64")
+        cpu = QStringLiteral("aarch64");
+#if defined(Q_OS_MACOS)
+    const QString system = QStringLiteral("apple-darwin");
+#elif defined(Q_OS_WIN)
+    const QString system = QStringLiteral("pc-windows-msvc");
+#else
+    const QString system = QStringLiteral("unknown-linux-gnu");
+#endif
+    return QStringLiteral("deno-") + cpu + u'-' + system + QStringLiteral(".zip");
 }
 
 QStringList shortLinkHosts() {

@@ -19,6 +19,15 @@ QString engineSigningKeyFile();
 // File name of the release asset (the last path segment of engineReleaseUrl()).
 QString engineAssetName();
 
+// Whether the app installs and updates the JavaScript runtime that the engine uses for some
+// sites; off for users who bring their own.
+bool jsRuntimeEnabled();
+// The folder (ending in '/') of the runtime's release; the asset and its ".sha256sum" file are
+// read from it.
+QString jsRuntimeReleaseUrl();
+// File name of the runtime's release asset for this platform ("deno-<cpu>-<system>.zip").
+QString jsRuntimeAssetName();
+
 QStringList shortLinkHosts();
 QString familyShortDomain();
 QString searchStartPage();

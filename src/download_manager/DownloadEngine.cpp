@@ -8,6 +8,7 @@
 #include "engine/MediaAnalyser.h"
 #include "engine/ProcessRunner.h"
 #include "engine/RunCookies.h"
+#include "engine/RuntimeInstaller.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,10 +23,10 @@ void makeDirectory(const QString &path) {
                       FailureKind::FileSystem);
 }
 
-// Removes what an earlier run left half-written: the temporary files of history writes and a
-// partly downloaded program.
+// Removes what an earlier run left half-written: the temporary files of history writes and
+// partly downloaded programs.
 void removeLeftovers(const QString &supportDir, const QString &historyFile,
-                     const QString &engineFile) {
+                     const QStringList &partialFiles) {
     const QString historyName = QFileInfo(historyFile).fileName();
     const QFileInfoList temporaries = QDir(supportDir)
                                           .entryInfoList({historyName + QStringLiteral(".??????")},
@@ -34,9 +35,10 @@ void removeLeftovers(const QString &supportDir, const QString &historyFile,
         if (!QFile::remove(leftover.filePath()))
             qCInfo(lcEngine) << "could not remove" << leftover.filePath();
     }
-    const QString download = engineFile + QStringLiteral(".download");
-    if (QFileInfo::exists(download) && !QFile::remove(download))
-        qCInfo(lcEngine) << "could not remove" << download;
+    for (const QString &partial : partialFiles) {
+        if (QFileInfo::exists(partial) && !QFile::remove(partial))
+            qCInfo(lcEngine) << "could not remove" << partial;
+    }
 }
 
 } // namespace
@@ -61,7 +63,8 @@ DownloadEngine::DownloadEngine(QObject *parent)
     , m_jobs(new JobBoard(this))
     , m_history(new HistoryStore(this))
     , m_runner(new DownloadRunner(m_jobs, m_history, this))
-    , m_installer(new EngineInstaller(this)) {
+    , m_installer(new EngineInstaller(this))
+    , m_runtime(new RuntimeInstaller(this)) {
     qRegisterMetaType<JobList>();
     qRegisterMetaType<HistoryList>();
     connect(m_jobs, &JobBoard::changed, this, &DownloadEngine::publishJobs);
@@ -70,10 +73,20 @@ DownloadEngine::DownloadEngine(QObject *parent)
     connect(m_installer, &EngineInstaller::finished, this, &DownloadEngine::fetchFinished);
     connect(m_installer, &EngineInstaller::installedVersionChanged, this,
             &DownloadEngine::engineVersionChanged);
+    connect(m_runtime, &RuntimeInstaller::installedVersionChanged, this,
+            &DownloadEngine::runtimeVersionChanged);
 }
 
 QString DownloadEngine::engineVersion() const {
     return m_installer->installedVersion();
+}
+
+QString DownloadEngine::runtimeVersion() const {
+    return m_runtime->installedVersion();
+}
+
+void DownloadEngine::setRuntimeInstallerLimits(const InstallerLimits &limits) {
+    m_runtime->setLimits(limits);
 }
 
 DownloadEngine::~DownloadEngine() = default;
@@ -97,6 +110,10 @@ QString DownloadEngine::engineFile() const {
     return paths().engineFile;
 }
 
+QString DownloadEngine::runtimeFile() const {
+    return paths().runtimeFile;
+}
+
 JobList DownloadEngine::jobs() const {
     return m_jobs->jobs();
 }
@@ -115,9 +132,12 @@ QCoro::Task<> DownloadEngine::initialize() {
     if (support.isEmpty())
         throw Failure(QStringLiteral("Unable to get application support directory"));
     const QString bin = support + QStringLiteral("/bin");
-    m_paths =
-        Paths{support + QStringLiteral("/downloads"), support + QStringLiteral("/history.json"),
-              bin + QStringLiteral("/yt-dlp"), RunCookies::exportedFile(support)};
+    m_paths = Paths{support + QStringLiteral("/downloads"),
+                    support + QStringLiteral("/history.json"),
+                    bin + QStringLiteral("/yt-dlp"),
+                    RunCookies::exportedFile(support),
+                    bin + u'/' + RuntimeInstaller::programName(),
+                    support + QStringLiteral("/js-runtime.json")};
     makeDirectory(bin);
     makeDirectory(m_paths->downloadsDir);
     // The history and the program are this user's alone.
@@ -129,7 +149,10 @@ QCoro::Task<> DownloadEngine::initialize() {
     if (!m_leftoversRemoved) {
         // Only at the first start: later starts may overlap a write or an update in progress.
         m_leftoversRemoved = true;
-        removeLeftovers(support, m_paths->historyFile, m_paths->engineFile);
+        removeLeftovers(support, m_paths->historyFile,
+                        {m_paths->engineFile + QStringLiteral(".download"),
+                         m_paths->runtimeFile + QStringLiteral(".download"),
+                         m_paths->runtimeFile + QStringLiteral(".zip.download")});
     }
     removeStaleWorkFolders();
     RunCookies::removeLeftovers(m_paths->siteCookieFile);
@@ -146,6 +169,8 @@ QCoro::Task<> DownloadEngine::initialize() {
     postMessage(QStringLiteral("Local engine ready"));
     publishJobs();
     publishHistory();
+    // The engine is usable without the runtime: nothing waits for it.
+    backgroundRuntimeUpdate();
 }
 
 void DownloadEngine::requireHistoryLoaded() const {
@@ -168,6 +193,40 @@ QCoro::Task<> DownloadEngine::backgroundFetch() {
         qCInfo(lcEngine) << "background engine update failed:"
                          << errorText(std::current_exception());
     }
+}
+
+QCoro::Task<> DownloadEngine::backgroundRuntimeUpdate() {
+    OperationScope scope(this);
+    const bool hadRuntime = QFileInfo::exists(m_paths->runtimeFile);
+    QString notice;
+    bool failed = false;
+    try {
+        const RuntimeInstaller::Outcome outcome =
+            co_await m_runtime->update(m_paths->runtimeFile, m_paths->runtimeStateFile);
+        if (outcome == RuntimeInstaller::Outcome::Installed)
+            notice = hadRuntime ? QStringLiteral("JavaScript runtime updated")
+                                : QStringLiteral("JavaScript runtime installed");
+        if (outcome != RuntimeInstaller::Outcome::NotDue)
+            m_runtimeFailureTold.clear();
+    } catch (...) {
+        failed = true;
+        const std::exception_ptr error = std::current_exception();
+        qCInfo(lcEngine) << "JavaScript runtime update failed:" << errorText(error);
+        QString reason;
+        try {
+            std::rethrow_exception(error);
+        } catch (const Failure &failure) {
+            reason = failure.message();
+        } catch (...) {
+            reason = errorText(error);
+        }
+        if (reason != m_runtimeFailureTold) {
+            m_runtimeFailureTold = reason;
+            notice = reason;
+        }
+    }
+    if (!m_disposed)
+        emit runtimeDone(notice, failed);
 }
 
 void DownloadEngine::dispose() {

@@ -3,6 +3,7 @@
 #include "download_manager/DownloadRunner.h"
 #include "download_manager/Records.h"
 #include "engine/MediaInfo.h"
+#include "engine/ReleaseFetcher.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -14,11 +15,13 @@
 class EngineInstaller;
 class HistoryStore;
 class JobBoard;
+class RuntimeInstaller;
 
 // The one controller behind everything that touches the engine program, and the one entry
-// point for the page. It lays out the support folder (bin/yt-dlp, downloads/, history.json,
-// and site-cookies.txt, the Site Login sign-ins that every engine run gets), hands every
-// operation to the class that does it (EngineInstaller, MediaAnalyser, DownloadRunner,
+// point for the page. It lays out the support folder (bin/yt-dlp, bin/deno, the JavaScript
+// runtime that the engine finds beside itself, js-runtime.json, downloads/, history.json, and
+// site-cookies.txt, the Site Login sign-ins that every engine run gets), hands every operation
+// to the class that does it (EngineInstaller, RuntimeInstaller, MediaAnalyser, DownloadRunner,
 // JobBoard, HistoryStore), and broadcasts three streams: the job list, the history and
 // messages, each change as an immutable snapshot, nothing after dispose(). It lives until its
 // last operation has ended (releaseWhenIdle()), so that no awaited object goes away under a
@@ -33,6 +36,7 @@ public:
     QString downloadsDir() const;
     QString historyFile() const;
     QString engineFile() const;
+    QString runtimeFile() const;
 
     JobList jobs() const;
     HistoryList history() const;
@@ -45,9 +49,13 @@ public:
     // Whether start-up put the previous engine program back because the installed one no longer
     // ran.
     bool restoredPreviousEngine() const { return m_restoredPreviousEngine; }
+    // The installed JavaScript runtime's version; empty while unknown.
+    QString runtimeVersion() const;
+    void setRuntimeInstallerLimits(const InstallerLimits &limits);
 
     // Makes the folders, loads the history, installs the engine program when it is missing
-    // (and waits) or updates it in the background, then publishes both lists.
+    // (and waits) or updates it in the background, then publishes both lists. Once the engine
+    // is ready, installs or updates the JavaScript runtime in the background (runtimeDone()).
     QCoro::Task<> initialize();
     // Throws the error that kept history.json from loading, unless it has loaded; until then
     // the engine is not ready for use and nothing writes the file.
@@ -74,6 +82,11 @@ signals:
     // An engine installation or update has ended, with or without success.
     void fetchFinished();
     void engineVersionChanged();
+    void runtimeVersionChanged();
+    // A background installation or update of the JavaScript runtime has ended; `notice` says
+    // in plain words what it did when that is worth telling ("JavaScript runtime installed", or
+    // why it failed, each reason once, with `failed` set), otherwise it is empty.
+    void runtimeDone(const QString &notice, bool failed);
 
 private:
     struct Paths {
@@ -81,9 +94,12 @@ private:
         QString historyFile;
         QString engineFile;
         QString siteCookieFile;
+        QString runtimeFile;
+        QString runtimeStateFile;
     };
     const Paths &paths() const;
     QCoro::Task<> backgroundFetch();
+    QCoro::Task<> backgroundRuntimeUpdate();
     // Removes the working folders of jobs that no longer exist.
     void removeStaleWorkFolders();
     QCoro::Task<> runJob(DownloadRequest request, std::optional<QString> jobId);
@@ -98,6 +114,9 @@ private:
     HistoryStore *m_history = nullptr;
     DownloadRunner *m_runner = nullptr;
     EngineInstaller *m_installer = nullptr;
+    RuntimeInstaller *m_runtime = nullptr;
+    // The last runtime failure told, so that a repeat of it is not told again.
+    QString m_runtimeFailureTold;
     std::optional<Paths> m_paths;
     bool m_disposed = false;
     bool m_leftoversRemoved = false;

@@ -24,6 +24,12 @@ void StatusLine::showNotice(const QString &text) {
     emit textChanged();
 }
 
+void StatusLine::showProblemNotice(const QString &text) {
+    if (m_held)
+        return;
+    show(text);
+}
+
 void StatusLine::showError(const QString &errorText) {
     show(friendlyMessage(errorText));
 }

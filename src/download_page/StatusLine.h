@@ -20,6 +20,9 @@ public:
     void show(const QString &text);
     // Shows the text unless the line holds an action's result.
     void showNotice(const QString &text);
+    // As showNotice(), but the text then holds against later notices: a problem of background
+    // work is not wiped out by another one's success, only by an action's result.
+    void showProblemNotice(const QString &text);
     // Lets later notices replace the current text (start-up reports are progress, not results).
     void release() { m_held = false; }
     // Shows a raw error or engine text in the user's words.

@@ -1,14 +1,10 @@
 #include "engine/EngineInstaller.h"
 
 #include "base/Failure.h"
-#include "base/FormatSize.h"
 #include "base/Settings.h"
-#include "engine/ProcessRunner.h"
 
 #include <QCoroNetworkReply>
-#include <QCoroProcess>
 #include <QCoroSignal>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,11 +14,10 @@
 #include <rnp/rnp.h>
 #include <rnp/rnp_err.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <unistd.h>
+
+using namespace ReleaseFiles;
 
 namespace {
 
@@ -30,30 +25,9 @@ namespace {
 const QString kReleaseKeyResource = QStringLiteral(":/keys/yt-dlp-release-signing-key.asc");
 const QByteArray kReleaseKeyFingerprint = "AC0CBBE6848D6A873464AF4E57CF65933B5A7581";
 
-Failure plainFailure(const QString &message, FailureKind kind = FailureKind::Exception) {
-    Failure failure(message, kind);
-    failure.plain();
-    return failure;
-}
-
-Failure updateFailure(const QString &reason) {
-    return plainFailure(QStringLiteral("Engine update failed (") + reason + u')');
-}
-
 Failure verificationFailure(const QString &reason) {
     return plainFailure(QStringLiteral("The engine download could not be verified (") + reason +
                         u')');
-}
-
-Failure fileFailure(const QString &reason, const QString &path) {
-    return plainFailure(reason + QStringLiteral(", path = '") + path + u'\'',
-                        FailureKind::FileSystem);
-}
-
-QString seconds(std::chrono::milliseconds limit) {
-    const double value = double(limit.count()) / 1000.0;
-    return QString::number(value) +
-           (value == 1.0 ? QStringLiteral(" second") : QStringLiteral(" seconds"));
 }
 
 // Finds the digest for one file name in a SHA2-256SUMS list ("<hex>  <name>" per line).
@@ -72,33 +46,6 @@ QByteArray expectedDigest(const QByteArray &list, const QString &assetName) {
             return digest;
     }
     return {};
-}
-
-QByteArray fileDigest(const QString &path) {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return {};
-    return hash.result().toHex();
-}
-
-bool renameFile(const QString &from, const QString &to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// HTTP answers that Qt reports as errors of their own; their status code is that of the last
-// hop. Any other error (connection, name resolution, TLS, redirect policy, time limit) happened
-// on the way, and the status code, if any, is a stale one of an earlier hop.
-bool isHttpStatusError(QNetworkReply::NetworkError error) {
-    return error >= QNetworkReply::ContentAccessDenied &&
-           error <= QNetworkReply::UnknownServerError &&
-           error != QNetworkReply::ProtocolUnknownError &&
-           error != QNetworkReply::ProtocolFailure &&
-           error != QNetworkReply::ProtocolInvalidOperationError;
 }
 
 QString fingerprintOf(rnp_key_handle_t key, bool primary) {
@@ -214,7 +161,8 @@ QString checkReleaseSignature(const QByteArray &data, const QByteArray &signatur
 
 EngineInstaller::EngineInstaller(QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this)) {}
+    , m_fetch(this,
+              {QStringLiteral("Engine update failed"), QStringLiteral("the engine download")}) {}
 
 QCoro::Task<> EngineInstaller::install(QString target) {
     if (m_installing) {
@@ -244,12 +192,13 @@ QCoro::Task<> EngineInstaller::fetchVerifyAndSwap(QString target) {
     const QString asset = Settings::engineAssetName();
 
     int status = 0;
-    const QByteArray list = co_await fetchSmall(folder + QStringLiteral("SHA2-256SUMS"), &status);
+    const QByteArray list =
+        co_await m_fetch.fetchSmall(folder + QStringLiteral("SHA2-256SUMS"), &status);
     if (status != 200)
         throw verificationFailure(QStringLiteral("the release has no checksum list, status ") +
                                   QString::number(status));
     const QByteArray signature =
-        co_await fetchSmall(folder + QStringLiteral("SHA2-256SUMS.sig"), &status);
+        co_await m_fetch.fetchSmall(folder + QStringLiteral("SHA2-256SUMS.sig"), &status);
     if (status != 200)
         throw verificationFailure(
             QStringLiteral("the release's checksum list is not signed, status ") +
@@ -264,21 +213,24 @@ QCoro::Task<> EngineInstaller::fetchVerifyAndSwap(QString target) {
     if (QFile::exists(target) && fileDigest(target) == expected) {
         // Already the release's program: nothing to download.
         if (m_version.isEmpty())
-            setInstalledVersion(co_await probe(target));
+            setInstalledVersion(co_await m_fetch.probe(target));
         emit message(QStringLiteral("Engine updated"));
         co_return;
     }
 
     const QString temporary = target + QStringLiteral(".download");
     auto removeTemporary = qScopeGuard([&temporary] { QFile::remove(temporary); });
-    const QByteArray digest = co_await fetchToFile(folder + asset, temporary);
+    const QByteArray digest = co_await m_fetch.fetchToFile(folder + asset, temporary);
     if (digest != expected)
         throw verificationFailure(QStringLiteral("checksum mismatch"));
+    if (!markExecutable(temporary))
+        throw fileFailure(systemError(), temporary);
 
-    const QString version = co_await probe(temporary);
+    const QString version = co_await m_fetch.probe(temporary);
     if (version.isEmpty())
-        throw updateFailure(QStringLiteral("the downloaded engine does not run; the installed "
-                                           "one was kept"));
+        throw m_fetch.updateFailure(
+            QStringLiteral("the downloaded engine does not run; the installed "
+                           "one was kept"));
 
     const QString previous = target + QStringLiteral(".previous");
     if (QFile::exists(target)) {
@@ -299,12 +251,12 @@ QCoro::Task<bool> EngineInstaller::restoreIfBroken(QString target) {
     const QString previous = target + QStringLiteral(".previous");
     if (m_installing || !QFile::exists(target) || !QFile::exists(previous))
         co_return false;
-    QString version = co_await probe(target);
+    QString version = co_await m_fetch.probe(target);
     if (!version.isEmpty()) {
         setInstalledVersion(version);
         co_return false;
     }
-    version = co_await probe(previous);
+    version = co_await m_fetch.probe(previous);
     if (version.isEmpty() || m_installing || !renameFile(previous, target))
         co_return false;
     setInstalledVersion(version);
@@ -325,8 +277,8 @@ QCoro::Task<QString> EngineInstaller::resolveRelease() {
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(int(m_limits.silence.count()));
-    QNetworkReply *reply = m_network->head(request);
+    request.setTransferTimeout(int(m_fetch.limits().silence.count()));
+    QNetworkReply *reply = m_fetch.network()->head(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     co_await qCoro(reply).waitForFinished();
@@ -334,171 +286,17 @@ QCoro::Task<QString> EngineInstaller::resolveRelease() {
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (error == QNetworkReply::OperationCanceledError)
-        throw updateFailure(QStringLiteral("no answer from ") + url + QStringLiteral(" for ") +
-                            seconds(m_limits.silence));
-    if (error != QNetworkReply::NoError && !isHttpStatusError(error))
-        throw plainFailure(reply->errorString() + QStringLiteral(", uri=") + url,
-                           FailureKind::Client);
+        throw m_fetch.updateFailure(QStringLiteral("no answer from ") + url +
+                                    QStringLiteral(" for ") + m_fetch.silenceText());
+    m_fetch.checkTransfer(reply, url);
     QUrl release(url);
     if (status >= 300 && status < 400) {
         const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         if (location.isEmpty())
-            throw updateFailure(QString::number(status));
+            throw m_fetch.updateFailure(QString::number(status));
         release = release.resolved(location);
     } else if (status != 200) {
-        throw updateFailure(QString::number(status));
+        throw m_fetch.updateFailure(QString::number(status));
     }
     co_return release.resolved(QUrl(QStringLiteral("."))).toString();
-}
-
-QCoro::Task<QByteArray> EngineInstaller::fetchSmall(QString url, int *status) {
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(int(m_limits.silence.count()));
-    QNetworkReply *reply = m_network->get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
-
-    const qint64 limit = m_limits.maxBytes;
-    QByteArray body;
-    bool tooLarge = false;
-    connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        if (!reply->isOpen())
-            return;
-        body += reply->readAll();
-        if (body.size() > limit && !tooLarge) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    co_await qCoro(reply).waitForFinished();
-    if (!tooLarge && reply->isOpen())
-        body += reply->readAll();
-
-    const QNetworkReply::NetworkError error = reply->error();
-    if (tooLarge)
-        throw updateFailure(url + QStringLiteral(" is larger than ") + formatSize(limit));
-    if (error == QNetworkReply::OperationCanceledError)
-        throw updateFailure(QStringLiteral("no data from ") + url + QStringLiteral(" for ") +
-                            seconds(m_limits.silence));
-    if (error == QNetworkReply::InsecureRedirectError)
-        throw updateFailure(url + QStringLiteral(" redirected to an insecure address, which was "
-                                                 "refused"));
-    if (error == QNetworkReply::TooManyRedirectsError)
-        throw updateFailure(url + QStringLiteral(" redirected too many times"));
-    if (error != QNetworkReply::NoError && !isHttpStatusError(error))
-        throw plainFailure(reply->errorString() + QStringLiteral(", uri=") + url,
-                           FailureKind::Client);
-    *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    co_return body;
-}
-
-// Streams the program to `path` (created only once the answer is good), checks the size limit
-// on the way, and returns its SHA-256 in hex. Fails on any status but 200.
-QCoro::Task<QByteArray> EngineInstaller::fetchToFile(QString url, QString path) {
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(int(m_limits.silence.count()));
-    QNetworkReply *reply = m_network->get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
-
-    const qint64 limit = m_limits.maxBytes;
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    qint64 received = 0;
-    bool tooLarge = false;
-    QString writeError;
-    auto stop = [&] { return tooLarge || !writeError.isEmpty(); };
-    auto isGood = [reply] {
-        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (!stop() && isGood() && length.isValid() && length.toLongLong() > limit) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    auto take = [&] {
-        if (!reply->isOpen())
-            return;
-        const QByteArray chunk = reply->readAll();
-        if (stop() || !isGood() || chunk.isEmpty())
-            return;
-        received += chunk.size();
-        if (received > limit) {
-            tooLarge = true;
-            reply->abort();
-            return;
-        }
-        if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            writeError = file.errorString();
-            reply->abort();
-            return;
-        }
-        if (file.write(chunk) != chunk.size()) {
-            writeError = file.errorString();
-            reply->abort();
-            return;
-        }
-        hash.addData(chunk);
-    };
-    connect(reply, &QNetworkReply::readyRead, reply, take);
-    co_await qCoro(reply).waitForFinished();
-    take();
-
-    const QNetworkReply::NetworkError error = reply->error();
-    if (!writeError.isEmpty())
-        throw fileFailure(writeError, path);
-    if (tooLarge)
-        throw updateFailure(QStringLiteral("the engine download is larger than ") +
-                            formatSize(limit));
-    if (error == QNetworkReply::OperationCanceledError)
-        throw updateFailure(QStringLiteral("no data from ") + url + QStringLiteral(" for ") +
-                            seconds(m_limits.silence));
-    if (error == QNetworkReply::InsecureRedirectError)
-        throw updateFailure(url + QStringLiteral(" redirected to an insecure address, which was "
-                                                 "refused"));
-    if (error == QNetworkReply::TooManyRedirectsError)
-        throw updateFailure(url + QStringLiteral(" redirected too many times"));
-    if (error != QNetworkReply::NoError && !isHttpStatusError(error))
-        throw plainFailure(reply->errorString() + QStringLiteral(", uri=") + url,
-                           FailureKind::Client);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200)
-        throw updateFailure(QString::number(status));
-
-    if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw fileFailure(file.errorString(), path);
-    if (!file.flush() || ::fsync(file.handle()) != 0 ||
-        !file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                             QFileDevice::ExeOther))
-        throw fileFailure(file.errorString(), path);
-    file.close();
-    co_return hash.result().toHex();
-}
-
-// Runs a program with "--version" and returns the first line it printed, or an empty text when
-// it does not start, fails, prints nothing or does not end within the probe limit.
-QCoro::Task<QString> EngineInstaller::probe(QString program) {
-    const QStringList arguments{QStringLiteral("--version")};
-    ProcessHandle process(nullptr, [](QProcess *) {});
-    try {
-        process = co_await startProcess(program, arguments);
-    } catch (const Failure &) {
-        co_return QString();
-    }
-    const bool ended = co_await qCoro(process.get()).waitForFinished(m_limits.probe);
-    if (!ended) {
-        process->kill();
-        co_await qCoro(process.get()).waitForFinished(m_limits.probe);
-        co_return QString();
-    }
-    if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
-        co_return QString();
-    const QString output = QString::fromUtf8(process->readAllStandardOutput()).trimmed();
-    co_return output.section(u'\n', 0, 0).trimmed();
 }

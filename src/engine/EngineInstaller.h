@@ -1,24 +1,13 @@
 #pragma once
 
+#include "engine/ReleaseFetcher.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
 
-#include <chrono>
 #include <exception>
-
-class QNetworkAccessManager;
-
-// Limits on one installation; tests shorten them.
-struct InstallerLimits {
-    // A request that receives nothing for this long is given up.
-    std::chrono::milliseconds silence{30000};
-    // No release file may be larger than this.
-    qint64 maxBytes = 200LL * 1024 * 1024;
-    // The new program must answer "--version" within this time.
-    std::chrono::milliseconds probe{30000};
-};
 
 // Installs the engine program. One installation:
 //  1. resolves the "latest" release address once; the redirect names the release's folder, from
@@ -49,7 +38,7 @@ public:
     // while unknown.
     QString installedVersion() const { return m_version; }
 
-    void setLimits(const InstallerLimits &limits) { m_limits = limits; }
+    void setLimits(const InstallerLimits &limits) { m_fetch.setLimits(limits); }
 
 signals:
     // "Updating engine..." when an installation starts, "Engine updated" when it succeeds.
@@ -61,13 +50,9 @@ signals:
 private:
     QCoro::Task<> fetchVerifyAndSwap(QString target);
     QCoro::Task<QString> resolveRelease();
-    QCoro::Task<QByteArray> fetchSmall(QString url, int *status);
-    QCoro::Task<QByteArray> fetchToFile(QString url, QString path);
-    QCoro::Task<QString> probe(QString program);
     void setInstalledVersion(const QString &version);
 
-    QNetworkAccessManager *m_network = nullptr;
-    InstallerLimits m_limits;
+    ReleaseFetcher m_fetch;
     QString m_version;
     bool m_installing = false;
     std::exception_ptr m_lastError;

@@ -3,6 +3,8 @@
 #include "base/Failure.h"
 
 #include <QCoroSignal>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -83,6 +85,17 @@ QCoro::Task<ProcessHandle> launch(QString program, QStringList arguments, QIODev
 #else
     Q_UNUSED(priority);
 #endif
+    const QFileInfo file(program);
+    if (file.isAbsolute()) {
+        // What is installed beside the program (the JavaScript runtime beside the engine) is
+        // found first, whatever PATH the app was given: a desktop session may give little.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString path = environment.value(QStringLiteral("PATH"));
+        environment.insert(QStringLiteral("PATH"),
+                           QDir::toNativeSeparators(file.absolutePath()) +
+                               (path.isEmpty() ? QString() : QDir::listSeparator() + path));
+        process->setProcessEnvironment(environment);
+    }
     process->setProgram(program);
     process->setArguments(arguments);
     process->setProcessChannelMode(QProcess::SeparateChannels);

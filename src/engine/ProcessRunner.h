@@ -70,7 +70,9 @@ enum class ChildPriority { Background, Normal };
 inline constexpr int backgroundNiceness = 10;
 
 // Starts a program directly (no shell), reads both streams to their ends, waits for the exit.
-// Throws a Failure ("ProcessException") when the program cannot be started.
+// Throws a Failure ("ProcessException") when the program cannot be started. A program named by
+// an absolute path gets its own folder first on its PATH, so that it finds the programs
+// installed beside it.
 QCoro::Task<ProcessOutcome> runToCompletion(QString program, QStringList arguments,
                                             ChildPriority priority = ChildPriority::Background);
 

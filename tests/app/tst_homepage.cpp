@@ -1,6 +1,7 @@
 #include "app/HomePage.h"
 
 #include "Fixtures.h"
+#include "RuntimeFixtures.h"
 #include "download_manager/DownloadEngine.h"
 #include "download_page/StatusLine.h"
 
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -67,6 +69,61 @@ private slots:
         // background update reports later.
         QCOMPARE(*seen, (QStringList{"Engine activated", "Engine updated"}));
         QVERIFY(page.engineReady());
+    }
+
+    // The runtime arrives after activation, is told as a notice, and its version is shown.
+    void runtimeInstallIsToldAfterActivation() {
+        TempHome home;
+        RuntimeServer runtime;
+        runtime.holdChecksum = true;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        HomePage page;
+        QSignalSpy versions(&page, &HomePage::runtimeVersionChanged);
+        QStringList *seen = followStatus(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
+        QVERIFY(page.engineReady());
+        QTRY_COMPARE(runtime.checksumRequests(), 1);
+        QCOMPARE(page.runtimeVersion(), QString());
+
+        runtime.server.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(page.runtimeVersion(), QStringLiteral("2.5.6"), 20000);
+        QTRY_COMPARE(page.statusText(), QStringLiteral("JavaScript runtime installed"));
+        QCOMPARE(*seen, (QStringList{"Engine activated", "JavaScript runtime installed"}));
+        QCOMPARE(versions.size(), 1);
+    }
+
+    // The failure stays in the status line when the engine's own background update reports
+    // after it.
+    void runtimeFailureIsToldInPlainWordsAndStays() {
+        TempHome home;
+        ReleaseServer release;
+        release.holdAsset = true;
+        RuntimeServer runtime;
+        runtime.mode = RuntimeServer::Mode::WrongChecksum;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        HomePage page;
+        const QString failure = QStringLiteral("The JavaScript runtime download could not be "
+                                               "verified (checksum mismatch)");
+        QTRY_COMPARE_WITH_TIMEOUT(page.statusText(), failure, 20000);
+        QVERIFY(page.engineReady());
+        QVERIFY(!QFileInfo::exists(home.supportDir() + QStringLiteral("/bin/deno")));
+
+        QTRY_COMPARE(release.assetRequests(), 1);
+        QSignalSpy engineDone(page.engine(), &DownloadEngine::fetchFinished);
+        release.server.releaseHeld();
+        QVERIFY(engineDone.wait(60000));
+        QCOMPARE(page.statusText(), failure);
+    }
+
+    void runtimeTurnedOffShowsOff() {
+        TempHome home; // turns the runtime off
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        HomePage page;
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
+        QCOMPARE(page.runtimeVersion(), QStringLiteral("Off"));
     }
 
     void backgroundUpdateLeavesAnActionsResult() {

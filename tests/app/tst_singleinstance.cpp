@@ -77,6 +77,7 @@ private slots:
         env.insert(QStringLiteral("XDG_DATA_HOME"), runtime->filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("VIDLARK_ENGINE_RELEASE_URL"),
                    QStringLiteral("http://127.0.0.1:9/yt-dlp_linux"));
+        env.insert(QStringLiteral("VIDLARK_JS_RUNTIME"), QStringLiteral("off"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(VIDLARK_APP), {});

@@ -2,6 +2,7 @@
 
 #include "EngineFixtures.h"
 #include "Fixtures.h"
+#include "RuntimeFixtures.h"
 #include "base/Logging.h"
 
 #include <QDir>
@@ -242,6 +243,71 @@ private slots:
 
         await(engine.deleteHistoryEntry(QStringLiteral("nobody")));
         QCOMPARE(log.events, (QStringList{"history:1", "history:1"}));
+    }
+
+    // The engine is usable without the JavaScript runtime: start-up ends while the runtime's
+    // release server has not answered yet, and the runtime arrives afterwards.
+    void startDoesNotWaitForTheRuntime() {
+        TempHome home;
+        RuntimeServer runtime;
+        runtime.holdChecksum = true;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/none");
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        IdleEngine engine;
+        StreamLog log;
+        log.attach(engine);
+        QSignalSpy done(&engine, &DownloadEngine::runtimeDone);
+        await(engine.initialize());
+        const QStringList started{"message:Updating engine...", "message:Local engine ready",
+                                  "jobs:0", "history:0"};
+        QCOMPARE(log.events, started);
+        QTRY_COMPARE(runtime.checksumRequests(), 1);
+        QVERIFY(!QFileInfo::exists(engine.runtimeFile()));
+
+        runtime.server.releaseHeld();
+        QVERIFY(done.wait(60000));
+        QCOMPARE(done.first().first().toString(), QStringLiteral("JavaScript runtime installed"));
+        QCOMPARE(done.first().at(1).toBool(), false);
+        QCOMPARE(engine.runtimeFile(), home.supportDir() + QStringLiteral("/bin/deno"));
+        QVERIFY(QFileInfo(engine.runtimeFile()).isExecutable());
+        QCOMPARE(engine.runtimeVersion(), QStringLiteral("2.5.6"));
+        // Runtime news never goes into the engine's message stream.
+        QCOMPARE(log.events, started);
+    }
+
+    // While no runtime is in place, every start tries again; the same failure is told once.
+    void runtimeFailureIsToldOnce() {
+        TempHome home;
+        RuntimeServer runtime;
+        runtime.mode = RuntimeServer::Mode::NoChecksumFile;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/none");
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        IdleEngine engine;
+        QSignalSpy done(&engine, &DownloadEngine::runtimeDone);
+        await(engine.initialize());
+        QVERIFY(done.wait(60000));
+        await(engine.initialize());
+        QVERIFY(done.wait(60000));
+        QCOMPARE(runtime.checksumRequests(), 2);
+        const QString told = done.at(0).first().toString();
+        QVERIFY2(told.startsWith(QStringLiteral("The JavaScript runtime download could not be "
+                                                "verified (the release has no checksum")),
+                 qPrintable(told));
+        QCOMPARE(done.at(0).at(1).toBool(), true);
+        QCOMPARE(done.at(1).first().toString(), QString());
+        QVERIFY(!QFileInfo::exists(engine.runtimeFile()));
+    }
+
+    void leftoversOfTheRuntimeGoAtStart() {
+        TempHome home;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/none");
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        const QString bin = home.supportDir() + QStringLiteral("/bin/");
+        writeFile(bin + QStringLiteral("deno.download"), "partial");
+        writeFile(bin + QStringLiteral("deno.zip.download"), "partial");
+        IdleEngine engine;
+        await(engine.initialize());
+        QCOMPARE(QDir(bin).entryList(QDir::Files), QStringList{"yt-dlp"});
     }
 };
 

@@ -115,6 +115,18 @@ private slots:
         QCOMPARE(outcome.stdoutText, QStringLiteral("$HOME|a b|'q'|"));
     }
 
+    // The engine finds the JavaScript runtime beside itself, whatever PATH the app has.
+    void programsBesideTheOneStartedComeFirstOnItsPath() {
+        QTemporaryDir dir;
+        writeScript(dir.filePath(QStringLiteral("helper")), "#!/bin/sh\necho beside\n");
+        writeScript(dir.filePath(QStringLiteral("main")), "#!/bin/sh\nexec helper\n");
+        ScopedEnv path("PATH", "/usr/bin:/bin");
+        const ProcessOutcome outcome =
+            await(runToCompletion(dir.filePath(QStringLiteral("main")), {}));
+        QCOMPARE(outcome.stdoutText, QStringLiteral("beside\n"));
+        QCOMPARE(outcome.exitCode, 0);
+    }
+
     void missingProgramFailsAtOnce() {
         QElapsedTimer timer;
         timer.start();

@@ -31,7 +31,8 @@ BrowserProfiles::BrowserProfiles()
 
 TempHome::TempHome()
     : m_data("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/data")).toUtf8())
-    , m_config("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8()) {}
+    , m_config("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8())
+    , m_runtime("VIDLARK_JS_RUNTIME", "off") {}
 
 QString TempHome::supportDir() const {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

@@ -92,7 +92,8 @@ private:
     ScopedEnv m_config;
 };
 
-// A fresh home for the app: application data and preferences under a temporary folder.
+// A fresh home for the app: application data and preferences under a temporary folder. The app
+// leaves the JavaScript runtime alone there unless a test turns it on again (RuntimeServer).
 class TempHome {
 public:
     TempHome();
@@ -104,6 +105,7 @@ private:
     QTemporaryDir m_dir;
     ScopedEnv m_data;
     ScopedEnv m_config;
+    ScopedEnv m_runtime;
 };
 
 // Writes an executable bash script.

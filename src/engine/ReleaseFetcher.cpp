@@ -1,0 +1,229 @@
+#include "engine/ReleaseFetcher.h"
+
+#include "base/FormatSize.h"
+#include "engine/ProcessRunner.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroProcess>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using ReplyGuard = std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)>;
+
+ReplyGuard guarded(QNetworkReply *reply) {
+    return ReplyGuard(reply, [](QNetworkReply *r) { r->deleteLater(); });
+}
+
+// HTTP answers that Qt reports as errors of their own; their status code is that of the last
+// hop. Any other error (connection, name resolution, TLS, redirect policy, time limit) happened
+// on the way, and the status code, if any, is a stale one of an earlier hop.
+bool isHttpStatusError(QNetworkReply::NetworkError error) {
+    return error >= QNetworkReply::ContentAccessDenied &&
+           error <= QNetworkReply::UnknownServerError &&
+           error != QNetworkReply::ProtocolUnknownError &&
+           error != QNetworkReply::ProtocolFailure &&
+           error != QNetworkReply::ProtocolInvalidOperationError;
+}
+
+} // namespace
+
+namespace ReleaseFiles {
+
+Failure plainFailure(const QString &message, FailureKind kind) {
+    Failure failure(message, kind);
+    failure.plain();
+    return failure;
+}
+
+Failure fileFailure(const QString &reason, const QString &path) {
+    return plainFailure(reason + QStringLiteral(", path = '") + path + u'\'',
+                        FailureKind::FileSystem);
+}
+
+QByteArray fileDigest(const QString &path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result().toHex();
+}
+
+bool renameFile(const QString &from, const QString &to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool markExecutable(const QString &path) {
+    return QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner |
+                                           QFileDevice::ExeGroup | QFileDevice::ExeOther);
+}
+
+} // namespace ReleaseFiles
+
+using ReleaseFiles::fileFailure;
+using ReleaseFiles::plainFailure;
+
+ReleaseFetcher::ReleaseFetcher(QObject *owner, InstallerWording wording)
+    : m_network(new QNetworkAccessManager(owner))
+    , m_wording(std::move(wording)) {}
+
+Failure ReleaseFetcher::updateFailure(const QString &reason) const {
+    return plainFailure(m_wording.updateFailed + QStringLiteral(" (") + reason + u')');
+}
+
+QString ReleaseFetcher::silenceText() const {
+    const double value = double(m_limits.silence.count()) / 1000.0;
+    return QString::number(value) +
+           (value == 1.0 ? QStringLiteral(" second") : QStringLiteral(" seconds"));
+}
+
+void ReleaseFetcher::checkTransfer(const QNetworkReply *reply, const QString &url) const {
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::OperationCanceledError)
+        throw updateFailure(QStringLiteral("no data from ") + url + QStringLiteral(" for ") +
+                            silenceText());
+    if (error == QNetworkReply::InsecureRedirectError)
+        throw updateFailure(url + QStringLiteral(" redirected to an insecure address, which was "
+                                                 "refused"));
+    if (error == QNetworkReply::TooManyRedirectsError)
+        throw updateFailure(url + QStringLiteral(" redirected too many times"));
+    if (error != QNetworkReply::NoError && !isHttpStatusError(error))
+        throw plainFailure(reply->errorString() + QStringLiteral(", uri=") + url,
+                           FailureKind::Client);
+}
+
+QNetworkReply *ReleaseFetcher::get(const QString &url) const {
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(int(m_limits.silence.count()));
+    return m_network->get(request);
+}
+
+QCoro::Task<QByteArray> ReleaseFetcher::fetchSmall(QString url, int *status) {
+    QNetworkReply *reply = get(url);
+    const ReplyGuard guard = guarded(reply);
+
+    const qint64 limit = m_limits.maxBytes;
+    QByteArray body;
+    bool tooLarge = false;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        if (!reply->isOpen())
+            return;
+        body += reply->readAll();
+        if (body.size() > limit && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    co_await qCoro(reply).waitForFinished();
+    if (!tooLarge && reply->isOpen())
+        body += reply->readAll();
+
+    if (tooLarge)
+        throw updateFailure(url + QStringLiteral(" is larger than ") + formatSize(limit));
+    checkTransfer(reply, url);
+    *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    co_return body;
+}
+
+QCoro::Task<QByteArray> ReleaseFetcher::fetchToFile(QString url, QString path) {
+    QNetworkReply *reply = get(url);
+    const ReplyGuard guard = guarded(reply);
+
+    const qint64 limit = m_limits.maxBytes;
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 received = 0;
+    bool tooLarge = false;
+    QString writeError;
+    auto stop = [&] { return tooLarge || !writeError.isEmpty(); };
+    auto isGood = [reply] {
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!stop() && isGood() && length.isValid() && length.toLongLong() > limit) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    auto take = [&] {
+        if (!reply->isOpen())
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (stop() || !isGood() || chunk.isEmpty())
+            return;
+        received += chunk.size();
+        if (received > limit) {
+            tooLarge = true;
+            reply->abort();
+            return;
+        }
+        if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            writeError = file.errorString();
+            reply->abort();
+            return;
+        }
+        if (file.write(chunk) != chunk.size()) {
+            writeError = file.errorString();
+            reply->abort();
+            return;
+        }
+        hash.addData(chunk);
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    co_await qCoro(reply).waitForFinished();
+    take();
+
+    if (!writeError.isEmpty())
+        throw fileFailure(writeError, path);
+    if (tooLarge)
+        throw updateFailure(m_wording.download + QStringLiteral(" is larger than ") +
+                            formatSize(limit));
+    checkTransfer(reply, url);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200)
+        throw updateFailure(QString::number(status));
+
+    if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw fileFailure(file.errorString(), path);
+    if (!file.flush() || ::fsync(file.handle()) != 0)
+        throw fileFailure(file.errorString(), path);
+    file.close();
+    co_return hash.result().toHex();
+}
+
+QCoro::Task<QString> ReleaseFetcher::probe(QString program) {
+    const QStringList arguments{QStringLiteral("--version")};
+    ProcessHandle process(nullptr, [](QProcess *) {});
+    try {
+        process = co_await startProcess(program, arguments);
+    } catch (const Failure &) {
+        co_return QString();
+    }
+    const bool ended = co_await qCoro(process.get()).waitForFinished(m_limits.probe);
+    if (!ended) {
+        process->kill();
+        co_await qCoro(process.get()).waitForFinished(m_limits.probe);
+        co_return QString();
+    }
+    if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
+        co_return QString();
+    const QString output = QString::fromUtf8(process->readAllStandardOutput()).trimmed();
+    co_return output.section(u'\n', 0, 0).trimmed();
+}
