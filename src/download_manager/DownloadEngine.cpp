@@ -246,6 +246,19 @@ QCoro::Task<> DownloadEngine::retryJob(QString jobId) {
     runJob(*request, jobId);
 }
 
+QCoro::Task<> DownloadEngine::cancelJob(QString jobId) {
+    m_runner->cancelJob(jobId);
+    co_return;
+}
+
+QCoro::Task<> DownloadEngine::clearJob(QString jobId) {
+    const std::optional<DownloadJob> job = m_jobs->find(jobId);
+    if (!job || job->state != JobState::Failed)
+        co_return;
+    m_jobs->remove(jobId);
+    m_runner->forgetJob(jobId);
+}
+
 QCoro::Task<> DownloadEngine::deleteHistoryEntry(QString jobId) {
     OperationScope scope(this);
     const std::optional<HistoryEntry> entry = co_await m_history->remove(jobId);

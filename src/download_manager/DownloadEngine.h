@@ -61,6 +61,12 @@ public:
     // Starts one job per link, side by side, without waiting for them.
     QCoro::Task<> enqueueDownloads(bool audioOnly, QString selector, QStringList links);
     QCoro::Task<> retryJob(QString jobId);
+    // Stops a running job; it ends failed with the error "Cancelled" and can be retried
+    // (DownloadRunner::cancelJob). Nothing for a job that does not run.
+    QCoro::Task<> cancelJob(QString jobId);
+    // Takes a failed job off the queue and deletes its partial download. Nothing for a job that
+    // has not failed.
+    QCoro::Task<> clearJob(QString jobId);
     QCoro::Task<> deleteHistoryEntry(QString jobId);
     // Opens a file with the system's opener.
     QCoro::Task<> openFile(QString path);

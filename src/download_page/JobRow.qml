@@ -11,9 +11,12 @@ Rectangle {
     required property string title
     required property string message
     required property bool failed
+    required property bool cancellable
     required property real fraction
     required property string percentText
     signal retryRequested(string jobId)
+    signal cancelRequested(string jobId)
+    signal clearRequested(string jobId)
 
     objectName: "jobRow"
     implicitHeight: column.implicitHeight + 24
@@ -54,16 +57,43 @@ Rectangle {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        Button {
-            objectName: "retryButton"
-            visible: row.failed
-            text: "Retry"
-            contentItem: IconText { icon: "refresh"; text: "Retry"; color: Theme.accent }
-            flat: true
-            font.capitalization: Font.MixedCase
-            Accessible.name: text
+        RowLayout {
+            visible: row.failed || row.cancellable
+            spacing: 4
             Layout.alignment: Qt.AlignRight
-            onClicked: row.retryRequested(row.jobId)
+            Button {
+                id: cancelButton
+                objectName: "cancelButton"
+                visible: row.cancellable
+                text: "Cancel"
+                contentItem: IconText { icon: "cancel"; text: cancelButton.text; color: Theme.muted }
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: row.cancelRequested(row.jobId)
+            }
+            Button {
+                id: clearButton
+                objectName: "clearButton"
+                visible: row.failed
+                text: "Clear"
+                contentItem: IconText { icon: "clear"; text: clearButton.text; color: Theme.muted }
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: row.clearRequested(row.jobId)
+            }
+            Button {
+                id: retryButton
+                objectName: "retryButton"
+                visible: row.failed
+                text: "Retry"
+                contentItem: IconText { icon: "refresh"; text: retryButton.text; color: Theme.accent }
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: row.retryRequested(row.jobId)
+            }
         }
     }
 }
