@@ -6,7 +6,6 @@
 #include "download_manager/JobBoard.h"
 #include "engine/EngineInstaller.h"
 #include "engine/MediaAnalyser.h"
-#include "engine/ProcessRunner.h"
 #include "engine/RunCookies.h"
 
 #include <QDir>
@@ -120,6 +119,7 @@ QCoro::Task<> DownloadEngine::initialize() {
               bin + QStringLiteral("/yt-dlp"), RunCookies::exportedFile(support)};
     makeDirectory(bin);
     makeDirectory(m_paths->downloadsDir);
+    emit downloadsDirReady(m_paths->downloadsDir);
     // The history and the program are this user's alone.
     QFile::setPermissions(support,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -265,18 +265,4 @@ QCoro::Task<> DownloadEngine::deleteHistoryEntry(QString jobId) {
     publishHistory();
     if (entry)
         m_history->deleteDownloadedFile(*entry, downloadsDir());
-}
-
-QCoro::Task<> DownloadEngine::openFile(QString path) {
-    OperationScope scope(this);
-    if (path.isEmpty())
-        co_return;
-#ifdef Q_OS_MACOS
-    const QString opener = QStringLiteral("open");
-#else
-    const QString opener = QStringLiteral("xdg-open");
-#endif
-    const QStringList arguments{path};
-    // The opener starts the user's player, which must not inherit a background priority.
-    co_await runToCompletion(opener, arguments, ChildPriority::Normal);
 }

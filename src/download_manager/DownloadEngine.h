@@ -46,8 +46,9 @@ public:
     // ran.
     bool restoredPreviousEngine() const { return m_restoredPreviousEngine; }
 
-    // Makes the folders, loads the history, installs the engine program when it is missing
-    // (and waits) or updates it in the background, then publishes both lists.
+    // Makes the folders (and tells downloadsDirReady), loads the history, installs the engine
+    // program when it is missing (and waits) or updates it in the background, then publishes
+    // both lists.
     QCoro::Task<> initialize();
     // Throws the error that kept history.json from loading, unless it has loaded; until then
     // the engine is not ready for use and nothing writes the file.
@@ -68,8 +69,6 @@ public:
     // has not failed.
     QCoro::Task<> clearJob(QString jobId);
     QCoro::Task<> deleteHistoryEntry(QString jobId);
-    // Opens a file with the system's opener.
-    QCoro::Task<> openFile(QString path);
 
 signals:
     void jobsPublished(const JobList &jobs);
@@ -80,6 +79,8 @@ signals:
     // An engine installation or update has ended, with or without success.
     void fetchFinished();
     void engineVersionChanged();
+    // initialize() has made the downloads folder.
+    void downloadsDirReady(const QString &dir);
 
 private:
     struct Paths {

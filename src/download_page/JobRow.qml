@@ -50,17 +50,17 @@ Rectangle {
             Layout.fillWidth: true
             Material.accent: row.failed ? Theme.danger : Theme.accent
         }
-        Label {
-            text: row.message
-            font.pixelSize: 12
-            color: row.failed ? Theme.danger : Theme.muted
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
         RowLayout {
-            visible: row.failed || row.cancellable
-            spacing: 4
-            Layout.alignment: Qt.AlignRight
+            spacing: 8
+            Layout.fillWidth: true
+            Label {
+                text: row.message
+                font.pixelSize: 12
+                color: row.failed ? Theme.danger : Theme.muted
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            // Beside the running job's status, so that the row keeps its height.
             Button {
                 id: cancelButton
                 objectName: "cancelButton"
@@ -68,14 +68,21 @@ Rectangle {
                 text: "Cancel"
                 contentItem: IconText { icon: "cancel"; text: cancelButton.text; color: Theme.muted }
                 flat: true
+                topInset: 0
+                bottomInset: 0
+                verticalPadding: 4
                 font.capitalization: Font.MixedCase
                 Accessible.name: text
                 onClicked: row.cancelRequested(row.jobId)
             }
+        }
+        RowLayout {
+            visible: row.failed
+            spacing: 4
+            Layout.alignment: Qt.AlignRight
             Button {
                 id: clearButton
                 objectName: "clearButton"
-                visible: row.failed
                 text: "Clear"
                 contentItem: IconText { icon: "clear"; text: clearButton.text; color: Theme.muted }
                 flat: true
@@ -86,7 +93,6 @@ Rectangle {
             Button {
                 id: retryButton
                 objectName: "retryButton"
-                visible: row.failed
                 text: "Retry"
                 contentItem: IconText { icon: "refresh"; text: retryButton.text; color: Theme.accent }
                 flat: true
