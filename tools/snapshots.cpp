@@ -92,7 +92,9 @@ JobList sampleJobs() {
                      "ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found")),
             make(4, JobState::Completed, 1.0, QStringLiteral("Completed")),
             make(5, JobState::Running, 0.87,
-                 QStringLiteral("[Merger] Merging formats into \"clip.mp4\""))};
+                 QStringLiteral("[Merger] Merging formats into \"clip.mp4\"")),
+            make(6, JobState::Running, 0.3, DownloadJob::cancellingStatus),
+            make(7, JobState::Failed, 0.3, QStringLiteral("Failed"), DownloadJob::cancelledError)};
 }
 
 HistoryList sampleHistory(const QString &thumbnail) {
@@ -267,6 +269,36 @@ int main(int argc, char *argv[]) {
         }
     };
     shootCard(QStringLiteral("media-card"));
+    // The queue's rows further down: cancelling and failed jobs.
+    auto shootQueue = [&](const QString &name) {
+        auto *rows = qobject_cast<QQuickItem *>(findNamed(window, QStringLiteral("jobRows")));
+        if (!rows)
+            return;
+        for (const QSize size : {QSize(1280, 800), QSize(600, 900)}) {
+            window->resize(size);
+            settle();
+            QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+            // The page scrolled so that the card's end is in sight.
+            auto *scroller = homeView->findChild<QQuickItem *>(QStringLiteral("pageScroller"));
+            auto *flickable =
+                scroller ? scroller->property("contentItem").value<QQuickItem *>() : nullptr;
+            if (flickable) {
+                const QPointF end =
+                    rows->mapToItem(flickable->property("contentItem").value<QQuickItem *>(),
+                                    QPointF(0, rows->height()));
+                flickable->setProperty("contentY",
+                                       std::max(0.0, end.y() + 24 - flickable->height()));
+            }
+            settle();
+            window->grabWindow().save(
+                out +
+                QStringLiteral("/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
+            QMetaObject::invokeMethod(rows, "positionViewAtBeginning");
+            if (flickable)
+                flickable->setProperty("contentY", 0);
+        }
+    };
+    shootQueue(QStringLiteral("queue-end"));
 
     // The preview in each of its states. Showing new addresses for the same page resets it.
     DownloadForm *form = page->downloadForm();

@@ -47,4 +47,16 @@ BottomSheet {
         Layout.fillWidth: true
         onClicked: sheet.close()
     }
+    Button {
+        id: openFolderButton
+        objectName: "openFolderButton"
+        text: "Open folder"
+        enabled: sheet.settings.folderLabel.length > 0
+        font.capitalization: Font.MixedCase
+        Accessible.name: text
+        flat: true
+        contentItem: IconText { icon: "openInNew"; text: openFolderButton.text; color: Theme.accent }
+        Layout.fillWidth: true
+        onClicked: { sheet.close(); sheet.settings.openFolder() }
+    }
 }

@@ -4,6 +4,7 @@
 #include "cloud/CloudProject.h"
 #include "cloud/DownloadControlsWatcher.h"
 #include "download_manager/DownloadEngine.h"
+#include "download_page/DesktopNotifier.h"
 #include "download_page/Messages.h"
 #include "download_page/SharedNetwork.h"
 #include "download_page/StatusLine.h"
@@ -23,7 +24,8 @@ HomePage::HomePage(QObject *parent)
     , m_settings(new SettingsSheets(
           m_status, [this] { return runStartup(); }, this))
     , m_about(new AboutActions(m_status, this))
-    , m_siteProfile(new SiteProfile(this)) {
+    , m_siteProfile(new SiteProfile(this))
+    , m_notifier(new DesktopNotifier(this)) {
     connect(m_status, &StatusLine::textChanged, this, &HomePage::statusTextChanged);
     connect(m_engine, &DownloadEngine::engineVersionChanged, this, &HomePage::engineVersionChanged);
     connect(m_engine, &DownloadEngine::runtimeVersionChanged, this,
@@ -33,6 +35,10 @@ HomePage::HomePage(QObject *parent)
             [this] { setCurrentPage(Page::Download); });
     m_subscriptions.append(
         connect(m_engine, &DownloadEngine::jobsPublished, m_queue, &QueueScreen::applyJobs));
+    m_subscriptions.append(
+        connect(m_engine, &DownloadEngine::jobsPublished, m_notifier, &DesktopNotifier::applyJobs));
+    m_subscriptions.append(connect(m_engine, &DownloadEngine::downloadsDirReady, m_settings,
+                                   &SettingsSheets::setDownloadsDir));
     m_subscriptions.append(connect(m_engine, &DownloadEngine::historyPublished, m_history,
                                    &HistoryScreen::applyHistory));
     m_subscriptions.append(connect(m_engine, &DownloadEngine::message, this, &HomePage::onMessage));

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class DesktopNotifier;
 class DownloadControlsWatcher;
 class DownloadEngine;
 class SiteProfile;
@@ -104,6 +105,7 @@ private:
     SettingsSheets *m_settings;
     AboutActions *m_about;
     SiteProfile *m_siteProfile;
+    DesktopNotifier *m_notifier;
     SiteLogin *m_siteLogin = nullptr;
     QList<QMetaObject::Connection> m_subscriptions;
     // The subscription to the remote download switch; one per page, replaced on each start-up run.

@@ -13,6 +13,7 @@ Text {
         "menu": "\ue5d2", "download": "\uf090", "history": "\ue889", "folder": "\ue2c7",
         "login": "\uea77", "info": "\ue88e", "search": "\ue8b6", "tune": "\ue429",
         "settings": "\ue8b8", "paste": "\ue14f", "close": "\ue5cd",
+        "cancel": "\ue5c9", "clear": "\ue14c", "openInNew": "\ue89e",
         "update": "\ue923", "link": "\ue157", "check": "\ue5ca", "checkCircle": "\ue86c",
         "play": "\ue037", "playCircle": "\ue1c4", "delete": "\ue872", "refresh": "\ue5d5",
         "movie": "\ue02c", "image": "\ue3f4", "send": "\ue163", "privacy": "\uf0dc",

@@ -1,6 +1,7 @@
 #include "SettingsSheets.h"
 
 #include "base/Failure.h"
+#include "download_page/FileRevealer.h"
 #include "download_page/StatusLine.h"
 
 #include <QSettings>
@@ -27,6 +28,15 @@ void SettingsSheets::setBridgeUrlText(const QString &text) {
         return;
     m_bridgeUrlText = text;
     emit bridgeUrlTextChanged();
+}
+
+void SettingsSheets::setDownloadsDir(const QString &dir) {
+    m_downloadsDir = dir;
+    const QString label = displayPath(dir);
+    if (m_folderLabel == label)
+        return;
+    m_folderLabel = label;
+    emit folderLabelChanged();
 }
 
 void SettingsSheets::loadBridgeUrl() {
@@ -65,4 +75,13 @@ void SettingsSheets::saveBridgeSettings() {
 
 void SettingsSheets::chooseFolder() {
     m_status->show(QStringLiteral("Download folder picker is Android only"));
+}
+
+QCoro::Task<> SettingsSheets::openDownloadsFolder() {
+    return m_status->runRequest(this, FileRevealer::openFolder(m_downloadsDir),
+                                QStringLiteral("Opening the download folder"));
+}
+
+void SettingsSheets::openFolder() {
+    openDownloadsFolder();
 }

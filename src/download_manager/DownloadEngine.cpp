@@ -6,7 +6,6 @@
 #include "download_manager/JobBoard.h"
 #include "engine/EngineInstaller.h"
 #include "engine/MediaAnalyser.h"
-#include "engine/ProcessRunner.h"
 #include "engine/RunCookies.h"
 #include "engine/RuntimeInstaller.h"
 
@@ -140,6 +139,7 @@ QCoro::Task<> DownloadEngine::initialize() {
                     support + QStringLiteral("/js-runtime.json")};
     makeDirectory(bin);
     makeDirectory(m_paths->downloadsDir);
+    emit downloadsDirReady(m_paths->downloadsDir);
     // The history and the program are this user's alone.
     QFile::setPermissions(support,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -305,24 +305,23 @@ QCoro::Task<> DownloadEngine::retryJob(QString jobId) {
     runJob(*request, jobId);
 }
 
+QCoro::Task<> DownloadEngine::cancelJob(QString jobId) {
+    m_runner->cancelJob(jobId);
+    co_return;
+}
+
+QCoro::Task<> DownloadEngine::clearJob(QString jobId) {
+    const std::optional<DownloadJob> job = m_jobs->find(jobId);
+    if (!job || job->state != JobState::Failed)
+        co_return;
+    m_jobs->remove(jobId);
+    m_runner->forgetJob(jobId);
+}
+
 QCoro::Task<> DownloadEngine::deleteHistoryEntry(QString jobId) {
     OperationScope scope(this);
     const std::optional<HistoryEntry> entry = co_await m_history->remove(jobId);
     publishHistory();
     if (entry)
         m_history->deleteDownloadedFile(*entry, downloadsDir());
-}
-
-QCoro::Task<> DownloadEngine::openFile(QString path) {
-    OperationScope scope(this);
-    if (path.isEmpty())
-        co_return;
-#ifdef Q_OS_MACOS
-    const QString opener = QStringLiteral("open");
-#else
-    const QString opener = QStringLiteral("xdg-open");
-#endif
-    const QStringList arguments{path};
-    // The opener starts the user's player, which must not inherit a background priority.
-    co_await runToCompletion(opener, arguments, ChildPriority::Normal);
 }

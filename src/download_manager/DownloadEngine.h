@@ -53,9 +53,10 @@ public:
     QString runtimeVersion() const;
     void setRuntimeInstallerLimits(const InstallerLimits &limits);
 
-    // Makes the folders, loads the history, installs the engine program when it is missing
-    // (and waits) or updates it in the background, then publishes both lists. Once the engine
-    // is ready, installs or updates the JavaScript runtime in the background (runtimeDone()).
+    // Makes the folders (and tells downloadsDirReady), loads the history, installs the engine
+    // program when it is missing (and waits) or updates it in the background, then publishes
+    // both lists. Once the engine is ready, installs or updates the JavaScript runtime in the
+    // background (runtimeDone()).
     QCoro::Task<> initialize();
     // Throws the error that kept history.json from loading, unless it has loaded; until then
     // the engine is not ready for use and nothing writes the file.
@@ -69,9 +70,13 @@ public:
     // Starts one job per link, side by side, without waiting for them.
     QCoro::Task<> enqueueDownloads(bool audioOnly, QString selector, QStringList links);
     QCoro::Task<> retryJob(QString jobId);
+    // Stops a running job; it ends failed with the error "Cancelled" and can be retried
+    // (DownloadRunner::cancelJob). Nothing for a job that does not run.
+    QCoro::Task<> cancelJob(QString jobId);
+    // Takes a failed job off the queue and deletes its partial download. Nothing for a job that
+    // has not failed.
+    QCoro::Task<> clearJob(QString jobId);
     QCoro::Task<> deleteHistoryEntry(QString jobId);
-    // Opens a file with the system's opener.
-    QCoro::Task<> openFile(QString path);
 
 signals:
     void jobsPublished(const JobList &jobs);
@@ -87,6 +92,8 @@ signals:
     // in plain words what it did when that is worth telling ("JavaScript runtime installed", or
     // why it failed, each reason once, with `failed` set), otherwise it is empty.
     void runtimeDone(const QString &notice, bool failed);
+    // initialize() has made the downloads folder.
+    void downloadsDirReady(const QString &dir);
 
 private:
     struct Paths {

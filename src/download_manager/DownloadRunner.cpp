@@ -8,11 +8,13 @@
 #include "engine/QualityOptions.h"
 #include "engine/RunCookies.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimer>
@@ -125,6 +127,20 @@ const QString kMissingFfmpeg = QStringLiteral(
 
 } // namespace
 
+// The runner's hold on a running job: whether it has been cancelled, whether its file is being
+// put in place, and the engine process of its current attempt. cancelRequested() cuts a pause
+// between passes short.
+class RunControl : public QObject {
+    Q_OBJECT
+public:
+    bool cancelled = false;
+    bool completing = false;
+    QPointer<QProcess> process;
+
+signals:
+    void cancelRequested();
+};
+
 DownloadRunner::DownloadRunner(JobBoard *jobs, HistoryStore *history, QObject *parent)
     : QObject(parent)
     , m_jobs(jobs)
@@ -217,20 +233,59 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
                           std::nullopt};
     m_jobs->put(job);
 
+    RunControl control;
+    m_running.insert(id, &control);
     std::exception_ptr failure;
     try {
         const AttemptResult result = co_await runPasses(id, request);
-        if (result.succeeded)
+        if (result.succeeded) {
+            control.completing = true;
             co_await complete(id, request.url, result);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
+    if (m_running.value(id) == &control)
+        m_running.remove(id);
     if (failure) {
         JobChanges failed;
         failed.state = JobState::Failed;
-        failed.error = errorText(failure);
+        failed.error = control.cancelled ? DownloadJob::cancelledError : errorText(failure);
         m_jobs->update(id, QStringLiteral("Failed"), failed);
     }
+}
+
+bool DownloadRunner::cancelJob(const QString &jobId) {
+    RunControl *control = m_running.value(jobId);
+    if (!control || control->cancelled || control->completing)
+        return false;
+    control->cancelled = true;
+    m_jobs->update(jobId, DownloadJob::cancellingStatus);
+    if (control->process)
+        stopProcess(control->process, m_timings.stopGrace);
+    emit control->cancelRequested();
+    return true;
+}
+
+void DownloadRunner::forgetJob(const QString &jobId) {
+    if (m_running.contains(jobId) || !m_requests.remove(jobId) || m_downloadsDir.isEmpty())
+        return;
+    QDir(workDir(jobId)).removeRecursively();
+}
+
+void DownloadRunner::throwIfCancelled(const QString &jobId) const {
+    if (const RunControl *control = m_running.value(jobId); control && control->cancelled)
+        throw Failure(DownloadJob::cancelledError);
+}
+
+QCoro::Task<> DownloadRunner::pauseBetweenPasses(QString jobId, std::chrono::milliseconds length) {
+    RunControl *control = m_running.value(jobId);
+    if (!control) {
+        co_await QCoro::sleepFor(length);
+        co_return;
+    }
+    if (!control->cancelled)
+        co_await qCoro(control, &RunControl::cancelRequested, length);
 }
 
 QCoro::Task<AttemptResult> DownloadRunner::runPasses(QString jobId, DownloadRequest request) {
@@ -249,7 +304,8 @@ QCoro::Task<AttemptResult> DownloadRunner::runPasses(QString jobId, DownloadRequ
         if (result.succeeded)
             co_return result;
         lastError = result.error;
-        co_await QCoro::sleepFor(m_timings.passPauseUnit * pass);
+        co_await pauseBetweenPasses(jobId, m_timings.passPauseUnit * pass);
+        throwIfCancelled(jobId);
     }
     JobChanges failed;
     failed.state = JobState::Failed;
@@ -261,12 +317,17 @@ QCoro::Task<AttemptResult> DownloadRunner::runPasses(QString jobId, DownloadRequ
 QCoro::Task<AttemptResult> DownloadRunner::tryVariant(BrowserChoice browser, qsizetype variant,
                                                       QString jobId, QString selector,
                                                       QString url) {
+    throwIfCancelled(jobId);
     if (browser)
         showStatus(jobId, QStringLiteral("Retrying with ") + browser->toUpper() +
                               QStringLiteral(" session..."));
     else if (variant != 0)
         showStatus(jobId, QStringLiteral("Retrying with universal format..."));
-    co_return co_await runAttempt(browser, jobId, selector, url);
+    AttemptResult result = co_await runAttempt(browser, jobId, selector, url);
+    // The failure of a cancelled run says nothing about the next variant: none is tried.
+    if (!result.succeeded)
+        throwIfCancelled(jobId);
+    co_return result;
 }
 
 QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult result) {
@@ -303,6 +364,14 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
     const QStringList arguments =
         commandLine(browser, selector, url, dir, m_ffmpegDir, cookies.arguments());
     ProcessHandle process = co_await startProcess(m_engineFile, arguments);
+    QProcess *child = process.get();
+    // A lone attempt (not part of a job's run) has no control and cannot be cancelled.
+    RunControl *control = m_running.value(jobId);
+    if (control) {
+        control->process = child;
+        if (control->cancelled)
+            stopProcess(child, m_timings.stopGrace);
+    }
 
     AttemptOutput output;
     QElapsedTimer sinceOutput;
@@ -314,11 +383,10 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
     QTimer watchdog;
     watchdog.setInterval(m_timings.watchdogPeriod);
     const qint64 stallLimit = m_timings.stallLimit.count();
-    QProcess *child = process.get();
     connect(&watchdog, &QTimer::timeout, &context, [&] {
-        if (sinceOutput.elapsed() >= stallLimit) {
+        if (!stalled && sinceOutput.elapsed() >= stallLimit) {
             stalled = true;
-            terminate(child);
+            stopProcess(child, m_timings.stopGrace);
         }
     });
     LineStream *lines = outputLines(child);
@@ -329,7 +397,8 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
         if (!reading.isOutput)
             return;
         sinceOutput.restart();
-        if (reading.status) {
+        // A job being cancelled keeps showing that.
+        if (reading.status && !(control && control->cancelled)) {
             JobChanges changes;
             changes.progress = reading.progress;
             m_jobs->update(jobId, *reading.status, changes);
@@ -377,3 +446,5 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
     result.outputFile = file->filePath();
     co_return result;
 }
+
+#include "DownloadRunner.moc"

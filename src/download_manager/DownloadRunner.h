@@ -38,13 +38,19 @@ struct EngineTimings {
     std::chrono::milliseconds stallLimit{480'000};
     std::chrono::milliseconds removalDelay{8'000};
     std::chrono::milliseconds passPauseUnit{2'000};
+    // How long a cancelled or stalled engine run may take to stop before it is killed.
+    std::chrono::milliseconds stopGrace{5'000};
 };
+
+class RunControl;
 
 // Runs download jobs, each from its start to completion or failure. A job tries the fallback
 // selectors of its request, first without browser cookies and then through the browser
 // sessions, in up to three passes with growing pauses between them. Each attempt is one engine
 // run, followed line by line (AttemptOutput) and stopped when it stays silent past the stall
-// limit. The job's row lives on the JobBoard; a completed job goes into the HistoryStore.
+// limit. The job's row lives on the JobBoard; a completed job goes into the HistoryStore. A
+// running job can be cancelled; a failed one keeps its working folder for a retry until it is
+// forgotten.
 class DownloadRunner : public QObject {
     Q_OBJECT
 public:
@@ -71,6 +77,17 @@ public:
     // The request a job was last started with.
     std::optional<DownloadRequest> requestOf(const QString &jobId) const;
 
+    // Cancels a running job: its engine run is asked to stop (SIGTERM) and killed when it still
+    // runs after the stop grace, no further attempt or pass starts, and the job ends failed with
+    // the error "Cancelled" once the run has ended. Until then it shows the status
+    // "Cancelling...". Its working folder stays, so that a retry continues the partial download.
+    // Returns whether a running job of that id took the cancellation (not one whose file is
+    // already being put in place).
+    bool cancelJob(const QString &jobId);
+    // Forgets a job that will not be retried: its request and its working folder with any
+    // partial download. Nothing happens while the job runs.
+    void forgetJob(const QString &jobId);
+
     // One engine run. Throws only when the engine cannot be started or its output not read.
     QCoro::Task<AttemptResult> runAttempt(BrowserChoice browser, QString jobId, QString selector,
                                           QString url);
@@ -92,6 +109,10 @@ private:
     QCoro::Task<AttemptResult> tryVariant(BrowserChoice browser, qsizetype variant, QString jobId,
                                           QString selector, QString url);
     QCoro::Task<> complete(QString jobId, QString url, AttemptResult result);
+    // Waits for the pause, or less when the job is cancelled meanwhile.
+    QCoro::Task<> pauseBetweenPasses(QString jobId, std::chrono::milliseconds length);
+    // Ends the job's run with a failure when it has been cancelled.
+    void throwIfCancelled(const QString &jobId) const;
     void showStatus(const QString &jobId, const QString &status);
 
     JobBoard *m_jobs = nullptr;
@@ -102,4 +123,6 @@ private:
     QString m_siteCookieFile;
     EngineTimings m_timings;
     QHash<QString, DownloadRequest> m_requests;
+    // The jobs whose run is under way; each control lives in its job's run.
+    QHash<QString, RunControl *> m_running;
 };

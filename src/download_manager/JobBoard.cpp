@@ -33,6 +33,11 @@ void JobBoard::update(const QString &id, const QString &status, const JobChanges
     }
 }
 
+void JobBoard::remove(const QString &id) {
+    if (m_jobs.removeIf([&id](const DownloadJob &job) { return job.id == id; }) > 0)
+        emit changed();
+}
+
 void JobBoard::removeCompletedLater(const QString &id, std::chrono::milliseconds delay) {
     QTimer::singleShot(delay, this, [this, id] {
         m_jobs.removeIf([&id](const DownloadJob &job) {

@@ -22,6 +22,8 @@ public:
     void put(const DownloadJob &job);
     // Sets the status and the given fields of the job with this id; nothing when there is none.
     void update(const QString &id, const QString &status, const JobChanges &changes = {});
+    // Removes the job with this id; nothing when there is none.
+    void remove(const QString &id);
     // After the delay, removes the job if it is then completed.
     void removeCompletedLater(const QString &id, std::chrono::milliseconds delay);
 

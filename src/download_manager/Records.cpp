@@ -90,6 +90,9 @@ std::optional<Instant> Instant::parseIso(const QString &text) {
     return Instant{dt.toMSecsSinceEpoch() * 1000 + fractionMicros, zoned};
 }
 
+const QString DownloadJob::cancellingStatus = QStringLiteral("Cancelling...");
+const QString DownloadJob::cancelledError = QStringLiteral("Cancelled");
+
 DownloadJob DownloadJob::withChanges(const QString &newStatus, const JobChanges &changes) const {
     DownloadJob copy = *this;
     copy.status = newStatus;

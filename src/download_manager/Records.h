@@ -48,6 +48,13 @@ struct DownloadJob {
     std::optional<QString> outputFile;
     std::optional<QString> error;
 
+    // The status of a running job while its engine is being stopped, and the error of a job
+    // that the user cancelled.
+    static const QString cancellingStatus;
+    static const QString cancelledError;
+    // A running job whose cancellation has not been asked for yet.
+    bool isCancellable() const { return state == JobState::Running && status != cancellingStatus; }
+
     DownloadJob withChanges(const QString &newStatus, const JobChanges &changes) const;
     // The nine keys in their fixed order, compact.
     QByteArray toJson() const;

@@ -49,6 +49,7 @@ Card {
         delegate: HistoryRow {
             width: ListView.view.width
             onOpenRequested: (row, jobId) => panel.history.openRow(row, jobId)
+            onShowRequested: (row, jobId) => panel.history.showRow(row, jobId)
             onDeleteRequested: (row, jobId) => panel.history.deleteRow(row, jobId)
         }
     }

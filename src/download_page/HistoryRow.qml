@@ -13,6 +13,7 @@ Rectangle {
     required property string sizeText
     // The row and its entry's id: the screen checks that the row still holds that entry.
     signal openRequested(int row, string jobId)
+    signal showRequested(int row, string jobId)
     signal deleteRequested(int row, string jobId)
 
     objectName: "historyRow"
@@ -72,6 +73,14 @@ Rectangle {
             objectName: "openButton"
             contentItem: Icon { name: "playCircle"; color: Theme.accent }
             onClicked: row.openRequested(row.index, row.jobId)
+        }
+        ToolButton {
+            Accessible.name: "Show in folder"
+            ToolTip.visible: hovered
+            ToolTip.text: "Show in folder"
+            objectName: "showInFolderButton"
+            contentItem: Icon { name: "folderOpen"; color: Theme.accent }
+            onClicked: row.showRequested(row.index, row.jobId)
         }
         ToolButton {
             Accessible.name: "Delete"

@@ -1,6 +1,7 @@
 #include "HistoryScreen.h"
 
 #include "download_manager/DownloadEngine.h"
+#include "download_page/FileRevealer.h"
 #include "download_page/StatusLine.h"
 
 HistoryScreen::HistoryScreen(DownloadEngine *engine, StatusLine *status, QObject *parent)
@@ -14,8 +15,13 @@ void HistoryScreen::applyHistory(const HistoryList &history) {
 }
 
 QCoro::Task<> HistoryScreen::openFile(QString outputFile) {
-    return m_status->runAction(this, m_engine->openFile(outputFile),
-                               QStringLiteral("Opening with system player"));
+    return m_status->runRequest(this, FileRevealer::openFile(outputFile),
+                                QStringLiteral("Opening with system player"));
+}
+
+QCoro::Task<> HistoryScreen::showInFolder(QString outputFile) {
+    return m_status->runRequest(this, FileRevealer::showFile(outputFile),
+                                QStringLiteral("Showing in folder"));
 }
 
 QCoro::Task<> HistoryScreen::deleteEntry(QString jobId) {
@@ -36,6 +42,11 @@ int HistoryScreen::rowOf(int row, const QString &jobId) const {
 void HistoryScreen::openRow(int row, const QString &jobId) {
     if (const int at = rowOf(row, jobId); at >= 0)
         openFile(m_model->entryAt(at).outputFile);
+}
+
+void HistoryScreen::showRow(int row, const QString &jobId) {
+    if (const int at = rowOf(row, jobId); at >= 0)
+        showInFolder(m_model->entryAt(at).outputFile);
 }
 
 void HistoryScreen::deleteRow(int row, const QString &jobId) {

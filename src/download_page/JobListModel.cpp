@@ -14,13 +14,10 @@ JobListModel::JobListModel(QObject *parent)
     : SnapshotListModel(parent) {}
 
 QHash<int, QByteArray> JobListModel::roleNames() const {
-    return {{JobIdRole, "jobId"},
-            {StateRole, "state"},
-            {TitleRole, "title"},
-            {MessageRole, "message"},
-            {FailedRole, "failed"},
-            {FractionRole, "fraction"},
-            {PercentTextRole, "percentText"}};
+    return {{JobIdRole, "jobId"},       {StateRole, "state"},
+            {TitleRole, "title"},       {MessageRole, "message"},
+            {FailedRole, "failed"},     {CancellableRole, "cancellable"},
+            {FractionRole, "fraction"}, {PercentTextRole, "percentText"}};
 }
 
 QVariant JobListModel::data(const QModelIndex &index, int role) const {
@@ -41,6 +38,8 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const {
         return friendlyMessage(job.status);
     case FailedRole:
         return failed;
+    case CancellableRole:
+        return job.isCancellable();
     case FractionRole:
         return row.fraction;
     case PercentTextRole:

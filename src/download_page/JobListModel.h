@@ -26,6 +26,7 @@ public:
         TitleRole,
         MessageRole,
         FailedRole,
+        CancellableRole,
         FractionRole,
         PercentTextRole,
     };

@@ -11,9 +11,12 @@ Rectangle {
     required property string title
     required property string message
     required property bool failed
+    required property bool cancellable
     required property real fraction
     required property string percentText
     signal retryRequested(string jobId)
+    signal cancelRequested(string jobId)
+    signal clearRequested(string jobId)
 
     objectName: "jobRow"
     implicitHeight: column.implicitHeight + 24
@@ -47,23 +50,56 @@ Rectangle {
             Layout.fillWidth: true
             Material.accent: row.failed ? Theme.danger : Theme.accent
         }
-        Label {
-            text: row.message
-            font.pixelSize: 12
-            color: row.failed ? Theme.danger : Theme.muted
-            wrapMode: Text.Wrap
+        RowLayout {
+            spacing: 8
             Layout.fillWidth: true
+            Label {
+                text: row.message
+                font.pixelSize: 12
+                color: row.failed ? Theme.danger : Theme.muted
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            // Beside the running job's status, so that the row keeps its height.
+            Button {
+                id: cancelButton
+                objectName: "cancelButton"
+                visible: row.cancellable
+                text: "Cancel"
+                contentItem: IconText { icon: "cancel"; text: cancelButton.text; color: Theme.muted }
+                flat: true
+                topInset: 0
+                bottomInset: 0
+                verticalPadding: 4
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: row.cancelRequested(row.jobId)
+            }
         }
-        Button {
-            objectName: "retryButton"
+        RowLayout {
             visible: row.failed
-            text: "Retry"
-            contentItem: IconText { icon: "refresh"; text: "Retry"; color: Theme.accent }
-            flat: true
-            font.capitalization: Font.MixedCase
-            Accessible.name: text
+            spacing: 4
             Layout.alignment: Qt.AlignRight
-            onClicked: row.retryRequested(row.jobId)
+            Button {
+                id: clearButton
+                objectName: "clearButton"
+                text: "Clear"
+                contentItem: IconText { icon: "clear"; text: clearButton.text; color: Theme.muted }
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: row.clearRequested(row.jobId)
+            }
+            Button {
+                id: retryButton
+                objectName: "retryButton"
+                text: "Retry"
+                contentItem: IconText { icon: "refresh"; text: retryButton.text; color: Theme.accent }
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: row.retryRequested(row.jobId)
+            }
         }
     }
 }

@@ -35,6 +35,8 @@ Card {
         delegate: JobRow {
             width: ListView.view.width
             onRetryRequested: (jobId) => panel.queue.retry(jobId)
+            onCancelRequested: (jobId) => panel.queue.cancel(jobId)
+            onClearRequested: (jobId) => panel.queue.clear(jobId)
         }
     }
 }

@@ -73,6 +73,24 @@ QCoro::Task<> QueueScreen::retryJob(QString jobId) {
                                QStringLiteral("Retrying download..."));
 }
 
+QCoro::Task<> QueueScreen::cancelJob(QString jobId) {
+    // The row shows the cancellation and then the job's end.
+    return m_status->runAction(this, m_engine->cancelJob(jobId));
+}
+
+QCoro::Task<> QueueScreen::clearJob(QString jobId) {
+    return m_status->runAction(this, m_engine->clearJob(jobId),
+                               QStringLiteral("Removed from the queue"));
+}
+
 void QueueScreen::retry(const QString &jobId) {
     retryJob(jobId);
+}
+
+void QueueScreen::cancel(const QString &jobId) {
+    cancelJob(jobId);
+}
+
+void QueueScreen::clear(const QString &jobId) {
+    clearJob(jobId);
 }

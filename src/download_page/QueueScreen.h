@@ -13,7 +13,8 @@ class DownloadEngine;
 class StatusLine;
 
 // The queue panel: the first rows of the job list, the progress drawn for each job (smoothed
-// every 250 ms so that bars climb instead of jumping), and "Retry" for a failed job.
+// every 250 ms so that bars climb instead of jumping), "Cancel" for a running job, and "Retry"
+// and "Clear" for a failed one.
 class QueueScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,9 +31,13 @@ public:
     const QHash<QString, double> &shownProgress() const { return m_shownProgress; }
 
     QCoro::Task<> retryJob(QString jobId);
+    QCoro::Task<> cancelJob(QString jobId);
+    QCoro::Task<> clearJob(QString jobId);
 
-    // Entry point for the views (fire and forget).
+    // Entry points for the views (fire and forget).
     Q_INVOKABLE void retry(const QString &jobId);
+    Q_INVOKABLE void cancel(const QString &jobId);
+    Q_INVOKABLE void clear(const QString &jobId);
 
 private:
     DownloadEngine *m_engine;

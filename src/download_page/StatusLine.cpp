@@ -55,3 +55,18 @@ QCoro::Task<> StatusLine::runAction(QObject *owner, QCoro::Task<> flow, QString 
     if (finish)
         finish();
 }
+
+QCoro::Task<> StatusLine::runRequest(QObject *owner, QCoro::Task<QString> request,
+                                     QString doneText) {
+    return runAction(owner, showOutcome(owner, std::move(request), std::move(doneText)));
+}
+
+QCoro::Task<> StatusLine::showOutcome(QObject *owner, QCoro::Task<QString> request,
+                                      QString doneText) {
+    QPointer<StatusLine> self(this);
+    QPointer<QObject> ownerAlive(owner);
+    const QString problem = co_await std::move(request);
+    if (!self || !ownerAlive)
+        co_return;
+    show(problem.isEmpty() ? doneText : problem);
+}

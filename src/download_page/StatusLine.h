@@ -34,11 +34,16 @@ public:
     // changes, is gone, it touches nothing.
     QCoro::Task<> runAction(QObject *owner, QCoro::Task<> flow, QString doneText = {},
                             std::function<void()> finish = {});
+    // Runs a request to the desktop (opening a file, for one) as an action: shows the problem
+    // it ended with, or doneText when it has none.
+    QCoro::Task<> runRequest(QObject *owner, QCoro::Task<QString> request, QString doneText);
 
 signals:
     void textChanged();
 
 private:
+    QCoro::Task<> showOutcome(QObject *owner, QCoro::Task<QString> request, QString doneText);
+
     QString m_text;
     bool m_held = false;
 };

@@ -31,11 +31,7 @@ void deleteProcess(QProcess *process) {
     if (process->state() != QProcess::NotRunning) {
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         process->setParent(nullptr);
-        terminate(process);
-        QTimer::singleShot(kStopGrace, process, [process] {
-            if (process->state() != QProcess::NotRunning)
-                process->kill();
-        });
+        stopProcess(process, kStopGrace);
         return;
     }
     process->deleteLater();
@@ -77,11 +73,14 @@ QCoro::Task<ProcessHandle> launch(QString program, QStringList arguments, QIODev
                                   ChildPriority priority) {
     ProcessHandle process(new QProcess, &deleteProcess);
 #if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
-    if (priority == ChildPriority::Background) {
-        // Runs in the child between fork and exec: only async-signal-safe calls. A failure
-        // leaves the child at the app's priority, which is harmless.
-        process->setChildProcessModifier([] { (void)::nice(backgroundNiceness); });
-    }
+    // Runs in the child between fork and exec: only async-signal-safe calls. A failure leaves
+    // the child in the app's group or at its priority, which is harmless.
+    const bool background = priority == ChildPriority::Background;
+    process->setChildProcessModifier([background] {
+        (void)::setpgid(0, 0);
+        if (background)
+            (void)::nice(backgroundNiceness);
+    });
 #else
     Q_UNUSED(priority);
 #endif
@@ -306,13 +305,33 @@ LineStream *mergeStreams(const QList<LineStream *> &streams, QObject *parent) {
     return new StreamMerger(streams, parent);
 }
 
-bool terminate(QProcess *process) {
+namespace {
+
+// Sends the signal to the child's process group (it leads one, see launch), or to the child
+// alone when that fails. Only while the child has not been reaped, so that its id is still its.
+bool signalChild(QProcess *process, int signal) {
     if (!process || process->state() == QProcess::NotRunning)
         return false;
     const qint64 pid = process->processId();
     if (pid <= 0)
         return false;
-    return ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+    const auto id = static_cast<pid_t>(pid);
+    return ::kill(-id, signal) == 0 || ::kill(id, signal) == 0;
+}
+
+} // namespace
+
+bool terminate(QProcess *process) {
+    return signalChild(process, SIGTERM);
+}
+
+void stopProcess(QProcess *process, std::chrono::milliseconds grace) {
+    if (!terminate(process))
+        return;
+    QTimer::singleShot(grace, process, [process] {
+        if (process->state() != QProcess::NotRunning && !signalChild(process, SIGKILL))
+            process->kill();
+    });
 }
 
 QString stripAnsi(const QString &text) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 
 struct ProcessOutcome {
@@ -15,7 +16,7 @@ struct ProcessOutcome {
 };
 
 // Owning handle of a started child process. Deleting it while the child runs stops the child
-// (SIGTERM, then SIGKILL a few seconds later); the download attempt keeps it to the end.
+// (stopProcess with a grace of 5 seconds); the download attempt keeps it to the end.
 using ProcessHandle = std::unique_ptr<QProcess, void (*)(QProcess *)>;
 
 // A stream of text lines: values, errors (the stream keeps going after one) and its end.
@@ -69,6 +70,9 @@ qsizetype utf8ValidPrefix(QByteArrayView data, bool &invalid);
 enum class ChildPriority { Background, Normal };
 inline constexpr int backgroundNiceness = 10;
 
+// Every child starts in a process group of its own, so that stopping it also stops the programs
+// it started (the engine's ffmpeg, for one).
+
 // Starts a program directly (no shell), reads both streams to their ends, waits for the exit.
 // Throws a Failure ("ProcessException") when the program cannot be started. A program named by
 // an absolute path gets its own folder first on its PATH, so that it finds the programs
@@ -87,8 +91,12 @@ LineStream *outputLines(QProcess *process);
 // One stream carrying everything from the given streams; ends when all of them have ended.
 LineStream *mergeStreams(const QList<LineStream *> &streams, QObject *parent);
 
-// Sends SIGTERM when the process still runs; reports whether the signal was sent.
+// Sends SIGTERM to the process and what it started, when it still runs; reports whether the
+// signal was sent.
 bool terminate(QProcess *process);
+// Asks the process to stop (terminate) and kills it, with what it started, when it still runs
+// after the grace period.
+void stopProcess(QProcess *process, std::chrono::milliseconds grace);
 
 // Removes terminal escape sequences and trims white space.
 QString stripAnsi(const QString &text);

@@ -6,6 +6,7 @@
 #include "download_page/StatusLine.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSettings>
@@ -247,6 +248,56 @@ private slots:
                                      "Exception: The bridge URL could not be stored"}));
         QVERIFY(!page.busy());
         QVERIFY(page.engineReady());
+    }
+
+    // The download folder is shown where it really is, with the home folder as "~".
+    void folderLabelShortensTheHomeFolder_data() {
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("label");
+        QTest::addRow("inside the home folder") << "/home/ann"
+                                                << "/home/ann/.local/share/Vidlark/downloads"
+                                                << "~/.local/share/Vidlark/downloads";
+        QTest::addRow("home with a final slash") << "/home/ann/"
+                                                 << "/home/ann/Vidlark"
+                                                 << "~/Vidlark";
+        QTest::addRow("the home folder itself") << "/home/ann"
+                                                << "/home/ann"
+                                                << "~";
+        QTest::addRow("a longer name beside it") << "/home/ann"
+                                                 << "/home/anna/downloads"
+                                                 << "/home/anna/downloads";
+        QTest::addRow("elsewhere") << "/home/ann"
+                                   << "/srv/media"
+                                   << "/srv/media";
+        QTest::addRow("root as home") << "/"
+                                      << "/srv/media"
+                                      << "/srv/media";
+    }
+    void folderLabelShortensTheHomeFolder() {
+        QFETCH(QString, home);
+        QFETCH(QString, folder);
+        QFETCH(QString, label);
+        ScopedEnv homeEnv("HOME", home.toUtf8());
+        StatusLine status(QString{});
+        SettingsSheets sheets(&status, [] { return QCoro::Task<>(); });
+        QSignalSpy changed(&sheets, &SettingsSheets::folderLabelChanged);
+        sheets.setDownloadsDir(folder);
+        QCOMPARE(sheets.folderLabel(), label);
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void theFolderLabelIsWhereDownloadsGo() {
+        TempHome home;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        ScopedEnv homeEnv("HOME", home.path().toUtf8());
+        HomePage page;
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
+        const QString downloads = page.engine()->downloadsDir();
+        QVERIFY(QFileInfo(downloads).isDir());
+        QVERIFY(downloads.startsWith(home.path() + u'/'));
+        QCOMPARE(page.settings()->folderLabel(), u'~' + downloads.mid(home.path().size()));
     }
 
     void contactLinkCarriesTheContactAndTheName_data() {

@@ -27,3 +27,49 @@ head -c 5000000 /dev/zero > "$dir/fresh.mp4"
 head -c 100 /dev/zero > "$dir/unfinished.mp4.part"
 echo "VIDLARK_FILE:$dir/missing.mp4"
 exit 0)";
+
+// Notes its process id, writes half a file into the folder given with --paths, reports 40% and
+// waits; SIGTERM is noted and ends it.
+extern const QByteArray kStopOnTerm = R"(
+dir=''; prev=''
+for a in "$@"; do [ "$prev" = --paths ] && dir="$a"; prev="$a"; done
+trap 'echo TERM >> "$here/signals.log"; exit 143' TERM
+echo $$ >> "$here/pids"
+printf 'first half,' > "$dir/clip.mp4.part"
+echo "[download]  40.0% of 1.00KiB"
+sleep 600 & echo $! >> "$here/pids"; wait
+exit 1)";
+
+// As kStopOnTerm, but SIGTERM is only noted: the engine goes on waiting until it is killed.
+extern const QByteArray kIgnoreTerm = R"(
+dir=''; prev=''
+for a in "$@"; do [ "$prev" = --paths ] && dir="$a"; prev="$a"; done
+trap 'echo TERM >> "$here/signals.log"' TERM
+echo $$ >> "$here/pids"
+printf 'first half,' > "$dir/clip.mp4.part"
+echo "[download]  40.0% of 1.00KiB"
+while :; do sleep 600 & echo $! >> "$here/pids"; wait; done)";
+
+// Fails at once, noting each end.
+extern const QByteArray kFailAtOnce = R"(
+echo 'ERROR: Unable to extract the video data' >&2
+echo end >> "$here/ends.log"
+exit 1)";
+
+// The first run writes half a file, reports 50% and waits to be stopped; a later run that finds
+// the half in its working folder adds the rest and finishes it.
+extern const QByteArray kResumable = R"(
+dir=''; prev=''
+for a in "$@"; do [ "$prev" = --paths ] && dir="$a"; prev="$a"; done
+if [ ! -f "$dir/clip.mp4.part" ]; then
+  trap 'exit 143' TERM
+  printf 'first half,' > "$dir/clip.mp4.part"
+  echo "[download]  50.0% of 1.00KiB"
+  sleep 600 & wait
+  exit 1
+fi
+printf 'second half' >> "$dir/clip.mp4.part"
+mv "$dir/clip.mp4.part" "$dir/clip.mp4"
+echo "VIDLARK_FILE:$dir/clip.mp4"
+echo "VIDLARK_TITLE:A fine title"
+exit 0)";

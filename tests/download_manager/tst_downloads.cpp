@@ -15,6 +15,8 @@
 
 // Fake engine bodies (bash), kept in a file of their own.
 extern const QByteArray kSucceed;
+extern const QByteArray kResumable;
+extern const QByteArray kFailAtOnce;
 
 namespace {
 
@@ -178,6 +180,69 @@ echo end >> "$here/order.log")sh") +
         await(setup.engine.retryJob(id)); // completed: nothing happens
         spinFor(100);
         QCOMPARE(fakeEngineCalls(setup.engine.engineFile()).size(), calls);
+    }
+
+    // Retry after Cancel continues the partial download in the same working folder.
+    void retryAfterCancelResumes() {
+        Setup setup(kResumable);
+        EngineTimings timings = quickTimings();
+        timings.removalDelay = std::chrono::minutes(10);
+        setup.engine.setTimings(timings);
+        await(setup.engine.enqueueDownloads(false, QStringLiteral("best"),
+                                            {QStringLiteral("https://a.com/v")}));
+        const QString id = setup.engine.jobs().first().id;
+        QTRY_COMPARE(setup.engine.jobs().first().progress, 0.5);
+        await(setup.engine.cancelJob(id));
+        const DownloadJob cancelled = setup.waitForEnd();
+        QCOMPARE(cancelled.state, JobState::Failed);
+        QCOMPARE(cancelled.error, std::optional<QString>(QStringLiteral("Cancelled")));
+        QCOMPARE(fakeEngineCalls(setup.engine.engineFile()).size(), 1);
+
+        await(setup.engine.retryJob(id));
+        const DownloadJob done = setup.waitForEnd();
+        QCOMPARE(done.id, id);
+        QCOMPARE(done.state, JobState::Completed);
+        const QList<QStringList> calls = fakeEngineCalls(setup.engine.engineFile());
+        QCOMPARE(calls.size(), 2);
+        const QString workDir = setup.engine.downloadsDir() + QStringLiteral("/.parts/") + id;
+        for (const QStringList &call : calls) {
+            QVERIFY(call.contains(QStringLiteral("--continue")));
+            QCOMPARE(call.value(call.indexOf(QStringLiteral("--paths")) + 1), workDir);
+        }
+        const HistoryEntry entry = setup.engine.history().first();
+        QCOMPARE(readFile(entry.outputFile), QByteArray("first half,second half"));
+        QVERIFY(!QFileInfo::exists(workDir));
+    }
+
+    void clearTakesOnlyFailedJobsOffTheQueue() {
+        Setup setup(QByteArray(R"(if [ "$calls" -gt 1 ]; then sleep 600 & wait; fi
+)") + kFailAtOnce);
+        EngineTimings timings = quickTimings();
+        timings.passPauseUnit = std::chrono::milliseconds(0);
+        setup.engine.setTimings(timings);
+        await(setup.engine.enqueueDownloads(false, QStringLiteral("best"),
+                                            {QStringLiteral("https://a.com/1")}));
+        // The first run fails; the ones after it wait to be stopped.
+        const QString id = setup.engine.jobs().first().id;
+        const QString workDir = setup.engine.downloadsDir() + QStringLiteral("/.parts/") + id;
+        QTRY_VERIFY(fakeEngineCalls(setup.engine.engineFile()).size() == 2);
+        await(setup.engine.clearJob(id)); // running: stays
+        QCOMPARE(setup.engine.jobs().size(), 1);
+        await(setup.engine.cancelJob(id));
+        QCOMPARE(setup.waitForEnd().state, JobState::Failed);
+        QVERIFY(QFileInfo::exists(workDir));
+
+        QSignalSpy published(&setup.engine, &DownloadEngine::jobsPublished);
+        await(setup.engine.clearJob(id));
+        QVERIFY(setup.engine.jobs().isEmpty());
+        QCOMPARE(published.size(), 1);
+        QVERIFY(published.first().first().value<JobList>().isEmpty());
+        QVERIFY(!QFileInfo::exists(workDir));
+        // A cleared job cannot be retried.
+        QSignalSpy messages(&setup.engine, &DownloadEngine::message);
+        await(setup.engine.retryJob(id));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(fakeEngineCalls(setup.engine.engineFile()).size(), 2);
     }
 };
 

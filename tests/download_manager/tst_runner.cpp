@@ -5,16 +5,22 @@
 #include "download_manager/AttemptOutput.h"
 #include "download_manager/HistoryStore.h"
 #include "download_manager/JobBoard.h"
+#include "engine/QualityOptions.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 // Fake engine bodies (bash), kept in a file of their own.
 extern const QByteArray kSucceed;
 extern const QByteArray kStallOnce;
 extern const QByteArray kFreshFileOnly;
+extern const QByteArray kStopOnTerm;
+extern const QByteArray kIgnoreTerm;
+extern const QByteArray kFailAtOnce;
 
 namespace {
 
@@ -59,6 +65,13 @@ struct Setup {
         return runner.runJob(DownloadRequest{url, selector, false});
     }
 };
+
+// Whether a process of that id is still there (a zombie counts as gone).
+bool isAlive(const QString &pid) {
+    const QByteArray stat = readFile(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    return nameEnd > 0 && stat.mid(nameEnd + 2, 1) != "Z";
+}
 
 } // namespace
 
@@ -210,6 +223,82 @@ private slots:
             await(setup.runner.runAttempt(std::nullopt, QStringLiteral("j"), QStringLiteral("best"),
                                           QStringLiteral("https://a.com/v")));
         QVERIFY(next.succeeded);
+    }
+
+    // Cancel while the engine downloads (it stops on SIGTERM, or ignores it and is killed after
+    // the grace period, together with what it started) and while the job waits between two
+    // passes: the job ends failed with "Cancelled", no further attempt runs and the partial file
+    // stays in the job's working folder.
+    void cancelEndsTheJob_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("signalsSeen");
+        QTest::addRow("engine stops on SIGTERM") << kStopOnTerm << QByteArray("TERM\n");
+        QTest::addRow("engine ignores SIGTERM") << kIgnoreTerm << QByteArray("TERM\n");
+        QTest::addRow("between two passes") << kFailAtOnce << QByteArray();
+    }
+    void cancelEndsTheJob() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, signalsSeen);
+        const bool betweenPasses = signalsSeen.isEmpty();
+        Setup setup(body);
+        EngineTimings timings = quickTimings();
+        timings.passPauseUnit = std::chrono::minutes(10);
+        timings.stopGrace = std::chrono::milliseconds(200);
+        setup.runner.setTimings(timings);
+        JobWatch watch;
+        watch.attach(setup.jobs);
+        QCoro::Task<> run = setup.run(QStringLiteral("best"), QStringLiteral("https://a.com/v"));
+        const QString id = setup.jobs.jobs().first().id;
+        const QString workDir = setup.runner.workDir(id);
+        if (betweenPasses) {
+            // Every run of the first pass has ended: the job waits for the second.
+            qsizetype onePass = fallbackSelectors(QStringLiteral("best"), false).size();
+            for (const BrowserChoice &browser : browserSessions())
+                onePass += browser && hasBrowserProfile(*browser) ? 1 : 0;
+            QTRY_COMPARE(readFile(setup.binDir + QStringLiteral("/ends.log")).count('\n'), onePass);
+        } else {
+            QTRY_COMPARE(setup.jobs.jobs().first().progress, 0.4);
+        }
+        const qsizetype calls = fakeEngineCalls(setup.engineFile).size();
+
+        QVERIFY(setup.runner.cancelJob(id));
+        QCOMPARE(setup.jobs.jobs().first().status, QStringLiteral("Cancelling..."));
+        QVERIFY(!setup.jobs.jobs().first().isCancellable());
+        QVERIFY(!setup.runner.cancelJob(id)); // already on its way
+        await(std::move(run), 60000);
+
+        const DownloadJob job = setup.jobs.jobs().first();
+        QCOMPARE(job.state, JobState::Failed);
+        QCOMPARE(job.error, std::optional<QString>(QStringLiteral("Cancelled")));
+        QCOMPARE(fakeEngineCalls(setup.engineFile).size(), calls);
+        QVERIFY(!watch.statuses.contains(QStringLiteral("Auto retry 2/3...")));
+        QCOMPARE(watch.statuses.mid(watch.statuses.indexOf(QStringLiteral("Cancelling..."))),
+                 (QStringList{"Cancelling...", "Failed"}));
+        QCOMPARE(readFile(setup.binDir + QStringLiteral("/signals.log")), signalsSeen);
+        // The engine and the programs it started are gone.
+        const QString pids = QString::fromUtf8(readFile(setup.binDir + QStringLiteral("/pids")));
+        for (const QString &pid : pids.split(u'\n', Qt::SkipEmptyParts))
+            QTRY_VERIFY2(!isAlive(pid), qPrintable(pid));
+        if (!betweenPasses)
+            QCOMPARE(readFile(workDir + QStringLiteral("/clip.mp4.part")),
+                     QByteArray("first half,"));
+        QVERIFY(!setup.runner.cancelJob(id)); // no longer runs
+    }
+
+    void forgettingAJobDeletesItsPartialDownload() {
+        Setup setup(kStopOnTerm);
+        QCoro::Task<> run = setup.run(QStringLiteral("best"), QStringLiteral("https://a.com/v"));
+        const QString id = setup.jobs.jobs().first().id;
+        QTRY_COMPARE(setup.jobs.jobs().first().progress, 0.4);
+        setup.runner.forgetJob(id); // still running: kept
+        QVERIFY(setup.runner.requestOf(id));
+        QVERIFY(setup.runner.cancelJob(id));
+        await(std::move(run), 60000);
+        QVERIFY(QFileInfo::exists(setup.runner.workDir(id) + QStringLiteral("/clip.mp4.part")));
+        setup.runner.forgetJob(id);
+        QVERIFY(!setup.runner.requestOf(id));
+        QVERIFY(!QFileInfo::exists(setup.runner.workDir(id)));
+        QVERIFY(QFileInfo::exists(setup.downloadsDir));
     }
 
     void missingPrintedPathFallsBackToTheFreshFile() {

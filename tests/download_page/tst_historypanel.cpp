@@ -152,6 +152,7 @@ private slots:
     void aStaleRowFallsBackToTheEntryId() {
         // The view pressed row 10 while it showed entry 12; the history has changed since.
         QFile::remove(openedLog);
+        writeFile(outputOf(12), "media");
         page->history()->openRow(10, idOf(12));
         QTRY_COMPARE(readFile(openedLog), outputOf(12).toUtf8() + '\n');
         // An entry that is gone leaves nothing to act on.

@@ -105,6 +105,27 @@ private slots:
         QVERIFY(model.index(0).data(JobListModel::FailedRole).toBool());
     }
 
+    // The row offers "Cancel" only while the job runs and has not been asked to stop yet.
+    void rowsOfferCancelWhileRunning_data() {
+        QTest::addColumn<JobState>("state");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("cancellable");
+        QTest::addRow("running") << JobState::Running << "[download] 10% of 3.00MiB" << true;
+        QTest::addRow("being cancelled") << JobState::Running << "Cancelling..." << false;
+        QTest::addRow("failed") << JobState::Failed << "Failed" << false;
+        QTest::addRow("completed") << JobState::Completed << "Completed" << false;
+    }
+    void rowsOfferCancelWhileRunning() {
+        QFETCH(JobState, state);
+        QFETCH(QString, status);
+        QFETCH(bool, cancellable);
+        JobListModel model;
+        DownloadJob shown = job("j", 0.3, state);
+        shown.status = status;
+        model.applySnapshot({shown}, {});
+        QCOMPARE(model.index(0).data(JobListModel::CancellableRole).toBool(), cancellable);
+    }
+
     void percentText_data() {
         QTest::addColumn<double>("fraction");
         QTest::addColumn<QString>("text");

@@ -4,6 +4,7 @@
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -169,6 +170,35 @@ private slots:
         QVERIFY(finished.wait(10000));
         QCOMPARE(exitCodeOf(process.get()), -15);
         QVERIFY(!terminate(process.get()));
+    }
+
+    // Stopping a child stops what it started too: politely, or by force after the grace period
+    // when the child ignores SIGTERM.
+    void stopReachesWhatTheChildStarted_data() {
+        QTest::addColumn<QString>("trap");
+        QTest::addColumn<int>("exitCode");
+        QTest::addRow("stops on SIGTERM") << QString() << -15;
+        QTest::addRow("ignores SIGTERM") << QStringLiteral("trap '' TERM;") << -9;
+    }
+    void stopReachesWhatTheChildStarted() {
+        QFETCH(QString, trap);
+        QFETCH(int, exitCode);
+        // The grandchild ignores SIGTERM as its parent does; it reports its id and waits.
+        const QString script = trap + QStringLiteral(" sleep 600 & echo $!; wait");
+        ProcessHandle process =
+            await(startProcess(QStringLiteral("bash"), {QStringLiteral("-c"), script}));
+        Collected collected;
+        collect(outputLines(process.get()), collected);
+        QTRY_COMPARE(collected.lines.size(), 1);
+        const QString grandchild = QStringLiteral("/proc/") + collected.lines.first();
+        QVERIFY(QFileInfo::exists(grandchild));
+        QSignalSpy finished(process.get(), &QProcess::finished);
+        stopProcess(process.get(), std::chrono::milliseconds(200));
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(exitCodeOf(process.get()), exitCode);
+        // Gone, or a zombie that nobody has reaped yet.
+        QTRY_VERIFY(!QFileInfo::exists(grandchild) ||
+                    readFile(grandchild + QStringLiteral("/stat")).contains(") Z "));
     }
 
     void childrenRunNicerThanTheApp_data() {
