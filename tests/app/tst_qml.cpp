@@ -256,9 +256,9 @@ private slots:
         jobs[1].status = DownloadJob::cancellingStatus;
         emit page->engine()->jobsPublished(jobs);
         QTRY_COMPARE(visibleNamed("retryButton").size(), 3); // jobs 0, 3 and 6 of the first eight
-        QCOMPARE(visibleNamed("clearButton").size(), 3);
+        QTRY_COMPARE(visibleNamed("clearButton").size(), 3);
         // Jobs 2, 4, 5 and 7: job 1 is already being cancelled.
-        QCOMPARE(visibleNamed("cancelButton").size(), 4);
+        QTRY_COMPARE(visibleNamed("cancelButton").size(), 4);
         QCOMPARE(page->queue()->model()->rowCount(), 8);
         QVERIFY(visibleNamed("noJobs").isEmpty());
         emit page->engine()->jobsPublished({});
