@@ -50,7 +50,9 @@ class RunControl;
 // run, followed line by line (AttemptOutput) and stopped when it stays silent past the stall
 // limit. The job's row lives on the JobBoard; a completed job goes into the HistoryStore. A
 // running job can be cancelled; a failed one keeps its working folder for a retry until it is
-// forgotten.
+// forgotten. It stays one class although its file is past 400 lines: the passes, the attempts,
+// cancelling and the finished file's move share one job's state and end in one outcome, and
+// splitting them would pass that state between classes.
 class DownloadRunner : public QObject {
     Q_OBJECT
 public:
