@@ -34,13 +34,16 @@ QString clipboardText() {
 LinkIntake::LinkIntake(DownloadForm *form, QObject *parent)
     : QObject(parent)
     , m_form(form) {
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &LinkIntake::onFocusWindowChanged);
+    // Without a GUI application (a console tool or test) there is no clipboard or window to follow.
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (app)
+        connect(app, &QGuiApplication::focusWindowChanged, this, &LinkIntake::onFocusWindowChanged);
     connect(m_form, &DownloadForm::linkTextChanged, this, [this] {
         if (!m_form->linkText().trimmed().isEmpty())
             setSuggested({});
     });
     // The window may be active already when the page is built.
-    if (QGuiApplication::focusWindow())
+    if (app && QGuiApplication::focusWindow())
         offerClipboard();
 }
 
