@@ -23,8 +23,7 @@ QByteArray flag(bool on) {
 }
 
 [[noreturn]] void fail(const QString &reason, const QString &path) {
-    throw Failure(reason + QStringLiteral(", path = '") + path + u'\'',
-                  FailureKind::FileSystem);
+    throw Failure(reason + QStringLiteral(", path = '") + path + u'\'', FailureKind::FileSystem);
 }
 
 } // namespace

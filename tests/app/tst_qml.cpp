@@ -3,6 +3,7 @@
 #include "app/HomePage.h"
 
 #include "Fixtures.h"
+#include "QuickFind.h"
 #include "download_manager/DownloadEngine.h"
 
 #include <QClipboard>
@@ -52,27 +53,8 @@ private:
     QQuickWindow *window = nullptr;
     HomePage *page = nullptr;
 
-    // The object of that name: items through the visual tree (views that a Repeater builds are
-    // not QObject children of the window), everything else through its owner's children.
     template <typename T = QQuickItem> T *item(const char *name) {
-        QList<QObject *> pending{window->contentItem()};
-        QSet<QObject *> seen;
-        while (!pending.isEmpty()) {
-            QObject *next = pending.takeFirst();
-            if (seen.contains(next))
-                continue;
-            seen.insert(next);
-            if (next->objectName() == QLatin1String(name)) {
-                if (T *found = qobject_cast<T *>(next))
-                    return found;
-            }
-            pending << next->children();
-            if (auto *visual = qobject_cast<QQuickItem *>(next)) {
-                for (QQuickItem *child : visual->childItems())
-                    pending << child;
-            }
-        }
-        return nullptr;
+        return findNamed<T>(window->contentItem(), name);
     }
     // Visible items of that name, walking the visual tree (delegates included).
     QList<QQuickItem *> visibleNamed(const char *name) {

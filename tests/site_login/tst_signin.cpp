@@ -9,6 +9,7 @@
 #include "site_login/SiteLogin.h"
 
 #include "Fixtures.h"
+#include "QuickFind.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -140,27 +141,8 @@ private:
     // Every text the status line and the job rows showed.
     QStringList shown;
 
-    // The object of that name: items through the visual tree (views that a Repeater builds are
-    // not QObject children of the window), everything else through its owner's children.
     template <typename T = QQuickItem> T *item(const char *name) {
-        QList<QObject *> pending{window->contentItem()};
-        QSet<QObject *> seen;
-        while (!pending.isEmpty()) {
-            QObject *next = pending.takeFirst();
-            if (seen.contains(next))
-                continue;
-            seen.insert(next);
-            if (next->objectName() == QLatin1String(name)) {
-                if (T *found = qobject_cast<T *>(next))
-                    return found;
-            }
-            pending << next->children();
-            if (auto *visual = qobject_cast<QQuickItem *>(next)) {
-                for (QQuickItem *child : visual->childItems())
-                    pending << child;
-            }
-        }
-        return nullptr;
+        return findNamed<T>(window->contentItem(), name);
     }
     bool finishedAt(SiteLogin *login, const QString &url) {
         return login->currentUrl() == url && !login->pageLoading() &&

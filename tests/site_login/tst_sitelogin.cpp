@@ -7,6 +7,7 @@
 #include "site_login/SiteLogin.h"
 
 #include "Fixtures.h"
+#include "QuickFind.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -147,27 +148,8 @@ private:
     QQuickWindow *window = nullptr;
     HomePage *homePage = nullptr;
 
-    // The object of that name: items through the visual tree (views that a Repeater builds are
-    // not QObject children of the window), everything else through its owner's children.
     template <typename T = QQuickItem> T *item(const char *name) {
-        QList<QObject *> pending{window->contentItem()};
-        QSet<QObject *> seen;
-        while (!pending.isEmpty()) {
-            QObject *next = pending.takeFirst();
-            if (seen.contains(next))
-                continue;
-            seen.insert(next);
-            if (next->objectName() == QLatin1String(name)) {
-                if (T *found = qobject_cast<T *>(next))
-                    return found;
-            }
-            pending << next->children();
-            if (auto *visual = qobject_cast<QQuickItem *>(next)) {
-                for (QQuickItem *child : visual->childItems())
-                    pending << child;
-            }
-        }
-        return nullptr;
+        return findNamed<T>(window->contentItem(), name);
     }
     QString at(const char *path) const { return server.url(QString::fromLatin1(path)); }
     QString siteAt(const char *host, const char *path) const {
