@@ -29,10 +29,11 @@ QString shortReason(const QString &error) {
 DesktopNotifier::DesktopNotifier(QObject *parent)
     : QObject(parent) {
     // Without a windowed application (a command-line run) there is no background to tell.
-    if (!qGuiApp)
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
         return;
     m_active = QGuiApplication::applicationState() == Qt::ApplicationActive;
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+    connect(app, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { m_active = state == Qt::ApplicationActive; });
 }
 

@@ -16,8 +16,8 @@ ForegroundPlayback::ForegroundPlayback(QMediaPlayer *player, QObject *parent)
         m_awake->setHeld(false);
     });
     // Without a GUI application there is no background to go to.
-    if (qGuiApp)
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this,
                 &ForegroundPlayback::onApplicationState);
 }
 
