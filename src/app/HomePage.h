@@ -28,6 +28,9 @@ class HomePage : public QObject {
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
     // The installed engine program's version; empty while unknown.
     Q_PROPERTY(QString engineVersion READ engineVersion NOTIFY engineVersionChanged)
+    // The version of the ffmpeg program the engine merges video and audio with, "Not found"
+    // when start-up found none; empty while unknown.
+    Q_PROPERTY(QString ffmpegVersion READ ffmpegVersion NOTIFY ffmpegVersionChanged)
     Q_PROPERTY(DownloadForm *downloadForm READ downloadForm CONSTANT)
     Q_PROPERTY(QueueScreen *queue READ queue CONSTANT)
     Q_PROPERTY(HistoryScreen *history READ history CONSTANT)
@@ -51,6 +54,7 @@ public:
     bool updateEngineEnabled() const { return !m_busy; }
     QString statusText() const;
     QString engineVersion() const;
+    QString ffmpegVersion() const;
 
     DownloadForm *downloadForm() const { return m_downloadForm; }
     QueueScreen *queue() const { return m_queue; }
@@ -74,6 +78,7 @@ signals:
     void currentPageChanged();
     void engineReadyChanged();
     void engineVersionChanged();
+    void ffmpegVersionChanged();
     void busyChanged();
     void updateEngineEnabledChanged();
     void statusTextChanged();
@@ -102,4 +107,6 @@ private:
     Page m_currentPage = Page::Download;
     bool m_engineReady = false;
     bool m_busy = true;
+    // The start-up notice that ffmpeg is missing has been shown (it is shown once).
+    bool m_ffmpegNoticeShown = false;
 };

@@ -63,6 +63,7 @@ Item {
                 AboutPage {
                     about: homeState.about
                     engineVersion: homeState.engineVersion
+                    ffmpegVersion: homeState.ffmpegVersion
                     Layout.fillWidth: true
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20

@@ -35,6 +35,10 @@ QString engineSigningKeyFile() {
     return value("VIDLARK_ENGINE_SIGNING_KEY", {});
 }
 
+QString ffmpegPath() {
+    return value("VIDLARK_FFMPEG_PATH", {});
+}
+
 QStringList shortLinkHosts() {
     static const QString defaults = QStringLiteral(
         "b23.tv,bit.ly,buff.ly,cutt.ly,fb.watch,goo.gl,pin.it,shorturl.at,t.co,tinyurl.com,"

@@ -19,6 +19,10 @@ QString engineSigningKeyFile();
 // File name of the release asset (the last path segment of engineReleaseUrl()).
 QString engineAssetName();
 
+// Where ffmpeg is: the program itself or its folder. Empty (the default) lets the start-up check
+// look in the usual places; when set, only this place is looked at.
+QString ffmpegPath();
+
 QStringList shortLinkHosts();
 QString familyShortDomain();
 QString searchStartPage();

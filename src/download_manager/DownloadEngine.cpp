@@ -76,6 +76,10 @@ QString DownloadEngine::engineVersion() const {
     return m_installer->installedVersion();
 }
 
+QString DownloadEngine::ffmpegNotice() const {
+    return m_ffmpegLookedFor && !m_ffmpeg.found() ? FfmpegLocator::missingNotice() : QString();
+}
+
 DownloadEngine::~DownloadEngine() = default;
 
 const DownloadEngine::Paths &DownloadEngine::paths() const {
@@ -136,6 +140,16 @@ QCoro::Task<> DownloadEngine::initialize() {
     m_runner->setPaths(m_paths->engineFile, m_paths->downloadsDir, m_paths->siteCookieFile);
     m_history->setFile(m_paths->historyFile);
     m_history->load();
+
+    // Every analysis and download run is told where ffmpeg is.
+    const FfmpegProgram ffmpeg = co_await FfmpegLocator::find(bin);
+    const bool changed = !m_ffmpegLookedFor || ffmpeg.location != m_ffmpeg.location ||
+                         ffmpeg.version != m_ffmpeg.version;
+    m_ffmpeg = ffmpeg;
+    m_ffmpegLookedFor = true;
+    m_runner->setFfmpegLocation(m_ffmpeg.location);
+    if (changed)
+        emit ffmpegChanged();
 
     if (QFileInfo::exists(m_paths->engineFile)) {
         m_restoredPreviousEngine = co_await m_installer->restoreIfBroken(m_paths->engineFile);
@@ -210,7 +224,7 @@ QCoro::Task<> DownloadEngine::fetchEngine() {
 
 QCoro::Task<MediaInfo> DownloadEngine::analyze(QString link) {
     OperationScope scope(this);
-    const MediaAnalyser analyser(engineFile(), paths().siteCookieFile);
+    const MediaAnalyser analyser(engineFile(), paths().siteCookieFile, m_ffmpeg.location);
     co_return co_await analyser.analyze(link);
 }
 

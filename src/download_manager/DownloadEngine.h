@@ -2,6 +2,7 @@
 
 #include "download_manager/DownloadRunner.h"
 #include "download_manager/Records.h"
+#include "engine/FfmpegLocator.h"
 #include "engine/MediaInfo.h"
 
 #include <QCoroTask>
@@ -17,12 +18,12 @@ class JobBoard;
 
 // The one controller behind everything that touches the engine program, and the one entry
 // point for the page. It lays out the support folder (bin/yt-dlp, downloads/, history.json,
-// and site-cookies.txt, the Site Login sign-ins that every engine run gets), hands every
-// operation to the class that does it (EngineInstaller, MediaAnalyser, DownloadRunner,
-// JobBoard, HistoryStore), and broadcasts three streams: the job list, the history and
-// messages, each change as an immutable snapshot, nothing after dispose(). It lives until its
-// last operation has ended (releaseWhenIdle()), so that no awaited object goes away under a
-// running flow.
+// and site-cookies.txt, the Site Login sign-ins that every engine run gets), finds the ffmpeg
+// that every engine run is given (FfmpegLocator), hands every operation to the class that does
+// it (EngineInstaller, MediaAnalyser, DownloadRunner, JobBoard, HistoryStore), and broadcasts
+// three streams: the job list, the history and messages, each change as an immutable snapshot,
+// nothing after dispose(). It lives until its last operation has ended (releaseWhenIdle()), so
+// that no awaited object goes away under a running flow.
 class DownloadEngine : public QObject {
     Q_OBJECT
 public:
@@ -42,12 +43,19 @@ public:
     void setTimings(const EngineTimings &timings);
     // The installed engine program's version as it printed it; empty while unknown.
     QString engineVersion() const;
+    // The ffmpeg program that start-up found; not found() until then, or when there is none.
+    const FfmpegProgram &ffmpeg() const { return m_ffmpeg; }
+    // Whether start-up has looked for ffmpeg.
+    bool ffmpegLookedFor() const { return m_ffmpegLookedFor; }
+    // What the user is told after start-up found no ffmpeg; empty when it found one.
+    QString ffmpegNotice() const;
     // Whether start-up put the previous engine program back because the installed one no longer
     // ran.
     bool restoredPreviousEngine() const { return m_restoredPreviousEngine; }
 
     // Makes the folders, loads the history, installs the engine program when it is missing
-    // (and waits) or updates it in the background, then publishes both lists.
+    // (and waits) or updates it in the background, looks for ffmpeg, then publishes both
+    // lists.
     QCoro::Task<> initialize();
     // Throws the error that kept history.json from loading, unless it has loaded; until then
     // the engine is not ready for use and nothing writes the file.
@@ -74,6 +82,8 @@ signals:
     // An engine installation or update has ended, with or without success.
     void fetchFinished();
     void engineVersionChanged();
+    // Start-up has looked for ffmpeg again.
+    void ffmpegChanged();
 
 private:
     struct Paths {
@@ -102,6 +112,8 @@ private:
     bool m_disposed = false;
     bool m_leftoversRemoved = false;
     bool m_restoredPreviousEngine = false;
+    bool m_ffmpegLookedFor = false;
+    FfmpegProgram m_ffmpeg;
     int m_activeOperations = 0;
     bool m_releaseWhenIdle = false;
 };
