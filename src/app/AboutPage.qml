@@ -11,6 +11,7 @@ Card {
     required property AboutActions about
     property string engineVersion: ""
     property string runtimeVersion: ""
+    property string ffmpegVersion: ""
 
     Rectangle {
         Layout.alignment: Qt.AlignHCenter
@@ -45,6 +46,7 @@ Card {
     InfoRow { icon: "update"; label: "App Version"; value: about.about.version; Layout.fillWidth: true }
     InfoRow { icon: "update"; label: "Engine Version"; value: about.engineVersion || "Unknown"; Layout.fillWidth: true }
     InfoRow { icon: "update"; label: "JavaScript Runtime Version"; value: about.runtimeVersion || "Unknown"; Layout.fillWidth: true }
+    InfoRow { objectName: "ffmpegVersionRow"; icon: "update"; label: "ffmpeg Version"; value: about.ffmpegVersion || "Unknown"; Layout.fillWidth: true }
     InfoRow { icon: "send"; label: "App Developer"; value: about.about.developerName; Layout.fillWidth: true }
     SectionTitle { text: "App Description"; Layout.fillWidth: true }
     Label {

@@ -33,6 +33,7 @@ HomePage::HomePage(QObject *parent)
     // Links pasted or dropped on another page are shown in the box they went into.
     connect(m_linkIntake, &LinkIntake::linksReceived, this,
             [this] { setCurrentPage(Page::Download); });
+    connect(m_engine, &DownloadEngine::ffmpegChanged, this, &HomePage::ffmpegVersionChanged);
     m_subscriptions.append(
         connect(m_engine, &DownloadEngine::jobsPublished, m_queue, &QueueScreen::applyJobs));
     m_subscriptions.append(
@@ -78,6 +79,12 @@ QString HomePage::runtimeVersion() const {
     if (!Settings::jsRuntimeEnabled())
         return QStringLiteral("Off");
     return m_engine->runtimeVersion();
+}
+
+QString HomePage::ffmpegVersion() const {
+    if (!m_engine->ffmpegLookedFor())
+        return {};
+    return m_engine->ffmpeg().found() ? m_engine->ffmpeg().version : QStringLiteral("Not found");
 }
 
 void HomePage::setCurrentPage(Page page) {
@@ -146,10 +153,17 @@ QCoro::Task<> HomePage::prepareEngine() {
     m_queue->applyJobs(m_engine->jobs());
     m_history->applyHistory(m_engine->history());
     setEngineReady(true);
-    m_status->show(m_engine->restoredPreviousEngine()
-                       ? QStringLiteral("Engine activated: the installed engine did not start, so "
-                                        "the previous version was put back")
-                       : QStringLiteral("Engine activated"));
+    QString activated = m_engine->restoredPreviousEngine()
+                            ? QStringLiteral("Engine activated: the installed engine did not "
+                                             "start, so the previous version was put back")
+                            : QStringLiteral("Engine activated");
+    // Without ffmpeg, the first start-up says so, right after the activation.
+    if (const QString notice = m_engine->ffmpegNotice();
+        !notice.isEmpty() && !m_ffmpegNoticeShown) {
+        m_ffmpegNoticeShown = true;
+        activated += QStringLiteral(". ") + notice;
+    }
+    m_status->show(activated);
 }
 
 void HomePage::watchDownloadControls() {

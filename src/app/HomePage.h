@@ -33,6 +33,9 @@ class HomePage : public QObject {
     // The installed JavaScript runtime's version; "Off" when the setting turns the runtime off,
     // empty while unknown.
     Q_PROPERTY(QString runtimeVersion READ runtimeVersion NOTIFY runtimeVersionChanged)
+    // The version of the ffmpeg program the engine merges video and audio with, "Not found"
+    // when start-up found none; empty while unknown.
+    Q_PROPERTY(QString ffmpegVersion READ ffmpegVersion NOTIFY ffmpegVersionChanged)
     Q_PROPERTY(DownloadForm *downloadForm READ downloadForm CONSTANT)
     Q_PROPERTY(LinkIntake *linkIntake READ linkIntake CONSTANT)
     Q_PROPERTY(QueueScreen *queue READ queue CONSTANT)
@@ -58,6 +61,7 @@ public:
     QString statusText() const;
     QString engineVersion() const;
     QString runtimeVersion() const;
+    QString ffmpegVersion() const;
 
     DownloadForm *downloadForm() const { return m_downloadForm; }
     LinkIntake *linkIntake() const { return m_linkIntake; }
@@ -83,6 +87,7 @@ signals:
     void engineReadyChanged();
     void engineVersionChanged();
     void runtimeVersionChanged();
+    void ffmpegVersionChanged();
     void busyChanged();
     void updateEngineEnabledChanged();
     void statusTextChanged();
@@ -113,4 +118,6 @@ private:
     Page m_currentPage = Page::Download;
     bool m_engineReady = false;
     bool m_busy = true;
+    // The start-up notice that ffmpeg is missing has been shown (it is shown once).
+    bool m_ffmpegNoticeShown = false;
 };

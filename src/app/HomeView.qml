@@ -82,6 +82,7 @@ Item {
                     about: homeState.about
                     engineVersion: homeState.engineVersion
                     runtimeVersion: homeState.runtimeVersion
+                    ffmpegVersion: homeState.ffmpegVersion
                     Layout.fillWidth: true
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20

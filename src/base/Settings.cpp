@@ -66,6 +66,10 @@ QString jsRuntimeAssetName() {
     return QStringLiteral("deno-") + cpu + u'-' + system + QStringLiteral(".zip");
 }
 
+QString ffmpegPath() {
+    return value("VIDLARK_FFMPEG_PATH", {});
+}
+
 QStringList shortLinkHosts() {
     static const QString defaults = QStringLiteral(
         "b23.tv,bit.ly,buff.ly,cutt.ly,fb.watch,goo.gl,pin.it,shorturl.at,t.co,tinyurl.com,"

@@ -27,6 +27,9 @@ bool jsRuntimeEnabled();
 QString jsRuntimeReleaseUrl();
 // File name of the runtime's release asset for this platform ("deno-<cpu>-<system>.zip").
 QString jsRuntimeAssetName();
+// Where ffmpeg is: the program itself or its folder. Empty (the default) lets the start-up check
+// look in the usual places; when set, only this place is looked at.
+QString ffmpegPath();
 
 QStringList shortLinkHosts();
 QString familyShortDomain();

@@ -88,6 +88,10 @@ void DownloadEngine::setRuntimeInstallerLimits(const InstallerLimits &limits) {
     m_runtime->setLimits(limits);
 }
 
+QString DownloadEngine::ffmpegNotice() const {
+    return m_ffmpegLookedFor && !m_ffmpeg.found() ? FfmpegLocator::missingNotice() : QString();
+}
+
 DownloadEngine::~DownloadEngine() = default;
 
 const DownloadEngine::Paths &DownloadEngine::paths() const {
@@ -159,6 +163,16 @@ QCoro::Task<> DownloadEngine::initialize() {
     m_runner->setPaths(m_paths->engineFile, m_paths->downloadsDir, m_paths->siteCookieFile);
     m_history->setFile(m_paths->historyFile);
     m_history->load();
+
+    // Every analysis and download run is told where ffmpeg is.
+    const FfmpegProgram ffmpeg = co_await FfmpegLocator::find(bin);
+    const bool changed = !m_ffmpegLookedFor || ffmpeg.location != m_ffmpeg.location ||
+                         ffmpeg.version != m_ffmpeg.version;
+    m_ffmpeg = ffmpeg;
+    m_ffmpegLookedFor = true;
+    m_runner->setFfmpegLocation(m_ffmpeg.location);
+    if (changed)
+        emit ffmpegChanged();
 
     if (QFileInfo::exists(m_paths->engineFile)) {
         m_restoredPreviousEngine = co_await m_installer->restoreIfBroken(m_paths->engineFile);
@@ -269,7 +283,7 @@ QCoro::Task<> DownloadEngine::fetchEngine() {
 
 QCoro::Task<MediaInfo> DownloadEngine::analyze(QString link) {
     OperationScope scope(this);
-    const MediaAnalyser analyser(engineFile(), paths().siteCookieFile);
+    const MediaAnalyser analyser(engineFile(), paths().siteCookieFile, m_ffmpeg.location);
     co_return co_await analyser.analyze(link);
 }
 

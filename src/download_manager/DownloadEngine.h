@@ -2,6 +2,7 @@
 
 #include "download_manager/DownloadRunner.h"
 #include "download_manager/Records.h"
+#include "engine/FfmpegLocator.h"
 #include "engine/MediaInfo.h"
 #include "engine/ReleaseFetcher.h"
 
@@ -20,9 +21,9 @@ class RuntimeInstaller;
 // The one controller behind everything that touches the engine program, and the one entry
 // point for the page. It lays out the support folder (bin/yt-dlp, bin/deno, the JavaScript
 // runtime that the engine finds beside itself, js-runtime.json, downloads/, history.json, and
-// site-cookies.txt, the Site Login sign-ins that every engine run gets), hands every operation
-// to the class that does it (EngineInstaller, RuntimeInstaller, MediaAnalyser, DownloadRunner,
-// JobBoard, HistoryStore), and broadcasts three streams: the job list, the history and
+// site-cookies.txt, the Site Login sign-ins that every engine run gets), finds the ffmpeg that
+// every engine run is given (FfmpegLocator), hands every operation to the class that does it
+// (EngineInstaller, RuntimeInstaller, MediaAnalyser, DownloadRunner, JobBoard, HistoryStore), and broadcasts three streams: the job list, the history and
 // messages, each change as an immutable snapshot, nothing after dispose(). It lives until its
 // last operation has ended (releaseWhenIdle()), so that no awaited object goes away under a
 // running flow.
@@ -46,6 +47,12 @@ public:
     void setTimings(const EngineTimings &timings);
     // The installed engine program's version as it printed it; empty while unknown.
     QString engineVersion() const;
+    // The ffmpeg program that start-up found; not found() until then, or when there is none.
+    const FfmpegProgram &ffmpeg() const { return m_ffmpeg; }
+    // Whether start-up has looked for ffmpeg.
+    bool ffmpegLookedFor() const { return m_ffmpegLookedFor; }
+    // What the user is told after start-up found no ffmpeg; empty when it found one.
+    QString ffmpegNotice() const;
     // Whether start-up put the previous engine program back because the installed one no longer
     // ran.
     bool restoredPreviousEngine() const { return m_restoredPreviousEngine; }
@@ -54,8 +61,8 @@ public:
     void setRuntimeInstallerLimits(const InstallerLimits &limits);
 
     // Makes the folders (and tells downloadsDirReady), loads the history, installs the engine
-    // program when it is missing (and waits) or updates it in the background, then publishes
-    // both lists. Once the engine is ready, installs or updates the JavaScript runtime in the
+    // program when it is missing (and waits) or updates it in the background, looks for ffmpeg,
+    // then publishes both lists. Once the engine is ready, installs or updates the JavaScript runtime in the
     // background (runtimeDone()).
     QCoro::Task<> initialize();
     // Throws the error that kept history.json from loading, unless it has loaded; until then
@@ -94,6 +101,8 @@ signals:
     void runtimeDone(const QString &notice, bool failed);
     // initialize() has made the downloads folder.
     void downloadsDirReady(const QString &dir);
+    // Start-up has looked for ffmpeg again.
+    void ffmpegChanged();
 
 private:
     struct Paths {
@@ -128,6 +137,8 @@ private:
     bool m_disposed = false;
     bool m_leftoversRemoved = false;
     bool m_restoredPreviousEngine = false;
+    bool m_ffmpegLookedFor = false;
+    FfmpegProgram m_ffmpeg;
     int m_activeOperations = 0;
     bool m_releaseWhenIdle = false;
 };

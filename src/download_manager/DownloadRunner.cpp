@@ -4,6 +4,7 @@
 #include "download_manager/AttemptOutput.h"
 #include "download_manager/HistoryStore.h"
 #include "download_manager/JobBoard.h"
+#include "engine/FfmpegLocator.h"
 #include "engine/ProcessRunner.h"
 #include "engine/QualityOptions.h"
 #include "engine/RunCookies.h"
@@ -76,15 +77,20 @@ bool isFormatPart(const QString &fileName) {
     return pattern.match(fileName).hasMatch();
 }
 
-// The finished file of a successful run: the path it printed when that is a file inside the
-// job's working folder, else the newest finished, non-empty file there.
-std::optional<QFileInfo> finishedFile(const QString &printed, const QString &workDir) {
-    if (!printed.isEmpty()) {
-        const QFileInfo info(printed);
-        const QString canonical = info.canonicalFilePath();
-        if (info.isFile() && isInside(canonical, workDir))
-            return QFileInfo(canonical);
-    }
+// The path a successful run printed, when that is a file inside the job's working folder.
+std::optional<QFileInfo> printedFile(const QString &printed, const QString &workDir) {
+    if (printed.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(printed);
+    const QString canonical = info.canonicalFilePath();
+    if (info.isFile() && isInside(canonical, workDir))
+        return QFileInfo(canonical);
+    return std::nullopt;
+}
+
+// The newest finished, non-empty file in the job's working folder that is not one format of a
+// merge.
+std::optional<QFileInfo> newestFinishedFile(const QString &workDir) {
     for (const QFileInfo &info :
          QDir(workDir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time)) {
         if (isUnfinished(info.fileName()) || isFormatPart(info.fileName()) || info.size() < 1)
@@ -120,10 +126,12 @@ QString freePath(const QString &folder, const QString &fileName) {
     return candidate;
 }
 
-const QString kMissingFfmpeg = QStringLiteral(
-    "The video and its audio were downloaded separately but could not be merged, because "
-    "ffmpeg is not installed. Install ffmpeg (on Linux: sudo apt install ffmpeg; on macOS: "
-    "brew install ffmpeg) and try again.");
+// Why a job that needed its video and audio merged did not complete.
+QString missingFfmpegError() {
+    return QStringLiteral("The video and its audio come separately and could not be merged, "
+                          "because ffmpeg is not installed. Install it (") +
+           FfmpegLocator::installCommand() + QStringLiteral(") and try again.");
+}
 
 } // namespace
 
@@ -170,7 +178,8 @@ std::optional<DownloadRequest> DownloadRunner::requestOf(const QString &jobId) c
 
 QStringList DownloadRunner::commandLine(const BrowserChoice &browser, const QString &selector,
                                         const QString &url, const QString &workDir,
-                                        const QString &ffmpegDir, const QStringList &siteCookies) {
+                                        const QString &ffmpegLocation,
+                                        const QStringList &siteCookies) {
     QStringList arguments{QStringLiteral("--newline"),
                           QStringLiteral("--no-playlist"),
                           QStringLiteral("--geo-bypass"),
@@ -193,8 +202,9 @@ QStringList DownloadRunner::commandLine(const BrowserChoice &browser, const QStr
                           QStringLiteral("10"),
                           QStringLiteral("--extractor-retries"),
                           QStringLiteral("10")};
-    if (!ffmpegDir.isEmpty())
-        arguments << QStringLiteral("--ffmpeg-location") << ffmpegDir;
+    // ffmpeg's place comes before any cookie options.
+    if (!ffmpegLocation.isEmpty())
+        arguments << QStringLiteral("--ffmpeg-location") << ffmpegLocation;
     arguments << siteCookies << cookieArgs(browser);
     arguments << QStringLiteral("--retry-sleep") << QStringLiteral("fragment:exp=1:20")
               << QStringLiteral("--retry-sleep") << QStringLiteral("http:exp=1:20")
@@ -221,6 +231,7 @@ void DownloadRunner::showStatus(const QString &jobId, const QString &status) {
 QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QString> jobId) {
     const QString id = jobId.value_or(newJobId());
     m_requests.insert(id, request);
+    m_cannotMerge.remove(id);
     const DownloadJob job{id,
                           JobState::Running,
                           request.url,
@@ -253,6 +264,7 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
         failed.error = control.cancelled ? DownloadJob::cancelledError : errorText(failure);
         m_jobs->update(id, QStringLiteral("Failed"), failed);
     }
+    m_cannotMerge.remove(id);
 }
 
 bool DownloadRunner::cancelJob(const QString &jobId) {
@@ -309,6 +321,9 @@ QCoro::Task<AttemptResult> DownloadRunner::runPasses(QString jobId, DownloadRequ
     }
     JobChanges failed;
     failed.state = JobState::Failed;
+    // Whatever the single-file alternatives said, the missing merge is what kept the job back.
+    if (m_cannotMerge.contains(jobId))
+        lastError = missingFfmpegError();
     failed.error = lastError.isEmpty() ? QStringLiteral("Download failed") : lastError;
     m_jobs->update(jobId, QStringLiteral("Failed"), failed);
     co_return AttemptResult{};
@@ -318,6 +333,12 @@ QCoro::Task<AttemptResult> DownloadRunner::tryVariant(BrowserChoice browser, qsi
                                                       QString jobId, QString selector,
                                                       QString url) {
     throwIfCancelled(jobId);
+    if (m_cannotMerge.contains(jobId)) {
+        // Merging cannot work for this job: only the alternatives that give one file are left.
+        selector = singleFileSelector(selector);
+        if (selector.isEmpty())
+            co_return AttemptResult{false, {}, {}, {}, missingFfmpegError()};
+    }
     if (browser)
         showStatus(jobId, QStringLiteral("Retrying with ") + browser->toUpper() +
                               QStringLiteral(" session..."));
@@ -362,7 +383,7 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
                       FailureKind::FileSystem);
     const RunCookies cookies(m_siteCookieFile); // kept until the run has ended
     const QStringList arguments =
-        commandLine(browser, selector, url, dir, m_ffmpegDir, cookies.arguments());
+        commandLine(browser, selector, url, dir, m_ffmpegLocation, cookies.arguments());
     ProcessHandle process = co_await startProcess(m_engineFile, arguments);
     QProcess *child = process.get();
     // A lone attempt (not part of a job's run) has no control and cannot be cancelled.
@@ -396,6 +417,11 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
         const AttemptOutput::Reading reading = output.read(line);
         if (!reading.isOutput)
             return;
+        if (output.reportsMissingFfmpeg()) {
+            // The formats would only be downloaded to be thrown away.
+            terminate(child);
+            return;
+        }
         sinceOutput.restart();
         // A job being cancelled keeps showing that.
         if (reading.status && !(control && control->cancelled)) {
@@ -417,6 +443,13 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
     if (!readError.isEmpty())
         throw Failure(readError, FailureKind::Format);
     AttemptResult result;
+    if (output.reportsMissingFfmpeg()) {
+        // Never call half a download complete: the formats were not (or would not be) merged.
+        removeFormatParts(dir);
+        m_cannotMerge.insert(jobId);
+        result.error = missingFfmpegError();
+        co_return result;
+    }
     if (stalled) {
         result.error =
             QStringLiteral("Engine had no output for 8 minutes. Retrying with another format...");
@@ -425,19 +458,19 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
     const int exitCode = exitCodeOf(child);
     if (exitCode != 0) {
         result.error = output.failureText(exitCode);
-        if (output.reportsMissingFfmpeg()) {
-            removeFormatParts(dir);
-            result.error = kMissingFfmpeg;
-        }
         co_return result;
     }
-    const std::optional<QFileInfo> file = finishedFile(output.filePath(), dir);
+    std::optional<QFileInfo> file = printedFile(output.filePath(), dir);
+    if (!file && removeFormatParts(dir)) {
+        // Separate formats left instead of the printed file: the merge did not happen.
+        m_cannotMerge.insert(jobId);
+        result.error = missingFfmpegError();
+        co_return result;
+    }
+    if (!file)
+        file = newestFinishedFile(dir);
     if (!file) {
-        // Never call half a download complete: separate formats mean the merge did not happen.
-        const bool unmerged = removeFormatParts(dir) || output.reportsMissingFfmpeg();
-        result.error = unmerged ? kMissingFfmpeg
-                                : QStringLiteral("The engine finished without leaving a "
-                                                 "downloaded file.");
+        result.error = QStringLiteral("The engine finished without leaving a downloaded file.");
         co_return result;
     }
     result.succeeded = true;

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,9 @@ class RunControl;
 // forgotten. It stays one class although its file is past 400 lines: the passes, the attempts,
 // cancelling and the finished file's move share one job's state and end in one outcome, and
 // splitting them would pass that state between classes.
+// A job whose engine cannot merge formats (no ffmpeg) never completes with one of them alone:
+// that attempt fails, and the job's later attempts try only the alternatives of their selectors
+// that give a single file; when none of those succeeds either, the job fails naming ffmpeg.
 class DownloadRunner : public QObject {
     Q_OBJECT
 public:
@@ -62,9 +66,9 @@ public:
     // exported (none when empty); set before the first job.
     void setPaths(const QString &engineFile, const QString &downloadsDir,
                   const QString &siteCookieFile = {});
-    // The folder of the ffmpeg program the engine merges formats with; empty when none is known
-    // (the engine then looks for one itself).
-    void setFfmpegDir(const QString &dir) { m_ffmpegDir = dir; }
+    // Where the ffmpeg program the engine merges formats with is (FfmpegProgram::location);
+    // empty when none is known (the engine then looks for one itself).
+    void setFfmpegLocation(const QString &location) { m_ffmpegLocation = location; }
     // The folder, inside the downloads folder, that holds one working folder per job. A job
     // downloads into its own working folder (so that a retry resumes its partial files and no
     // job can take another's file), and its finished file is then moved into the downloads
@@ -95,11 +99,11 @@ public:
                                           QString url);
 
     // The download command line of one attempt, in its fixed order; it downloads into
-    // workDir. Without an ffmpeg folder, "--ffmpeg-location" is left out; siteCookies are
+    // workDir. Without an ffmpeg location, "--ffmpeg-location" is left out; siteCookies are
     // RunCookies' arguments.
     static QStringList commandLine(const BrowserChoice &browser, const QString &selector,
                                    const QString &url, const QString &workDir,
-                                   const QString &ffmpegDir = QString(),
+                                   const QString &ffmpegLocation = QString(),
                                    const QStringList &siteCookies = {});
 
 signals:
@@ -121,10 +125,12 @@ private:
     HistoryStore *m_history = nullptr;
     QString m_engineFile;
     QString m_downloadsDir;
-    QString m_ffmpegDir;
+    QString m_ffmpegLocation;
     QString m_siteCookieFile;
     EngineTimings m_timings;
     QHash<QString, DownloadRequest> m_requests;
     // The jobs whose run is under way; each control lives in its job's run.
     QHash<QString, RunControl *> m_running;
+    // The running jobs whose engine said it cannot merge formats.
+    QSet<QString> m_cannotMerge;
 };

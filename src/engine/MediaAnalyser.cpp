@@ -4,14 +4,18 @@
 #include "engine/ProcessRunner.h"
 #include "engine/RunCookies.h"
 
-MediaAnalyser::MediaAnalyser(QString program, QString siteCookieFile)
+MediaAnalyser::MediaAnalyser(QString program, QString siteCookieFile, QString ffmpegLocation)
     : m_program(std::move(program))
-    , m_siteCookieFile(std::move(siteCookieFile)) {}
+    , m_siteCookieFile(std::move(siteCookieFile))
+    , m_ffmpegLocation(std::move(ffmpegLocation)) {}
 
 QStringList MediaAnalyser::commandLine(const BrowserChoice &browser, const QString &link,
-                                       const QStringList &siteCookies) {
+                                       const QStringList &siteCookies,
+                                       const QString &ffmpegLocation) {
     QStringList arguments{QStringLiteral("--dump-single-json"), QStringLiteral("--skip-download"),
                           QStringLiteral("--no-warnings"), QStringLiteral("--no-playlist")};
+    if (!ffmpegLocation.isEmpty())
+        arguments << QStringLiteral("--ffmpeg-location") << ffmpegLocation;
     arguments << siteCookies << cookieArgs(browser);
     // "--" keeps a link that starts with "-" from being read as an option.
     arguments << QStringLiteral("--") << link;
@@ -20,7 +24,7 @@ QStringList MediaAnalyser::commandLine(const BrowserChoice &browser, const QStri
 
 QCoro::Task<MediaAnalyser::Run> MediaAnalyser::runOnce(BrowserChoice browser, QString link) const {
     const RunCookies cookies(m_siteCookieFile); // kept until the run has ended
-    const QStringList arguments = commandLine(browser, link, cookies.arguments());
+    const QStringList arguments = commandLine(browser, link, cookies.arguments(), m_ffmpegLocation);
     const ProcessOutcome outcome = co_await runToCompletion(m_program, arguments);
     if (outcome.exitCode == 0)
         co_return Run{true, QString(), outcome.stdoutText};

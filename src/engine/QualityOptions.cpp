@@ -346,3 +346,36 @@ QStringList fallbackSelectors(const QString &selector, bool audioOnly) {
     }
     return result;
 }
+
+QString singleFileSelector(const QString &selector) {
+    QStringList kept;
+    QString alternative;
+    bool merges = false;
+    int brackets = 0;
+    int parentheses = 0;
+    auto endAlternative = [&] {
+        if (!merges && !alternative.trimmed().isEmpty())
+            kept.append(alternative.trimmed());
+        alternative.clear();
+        merges = false;
+    };
+    for (const QChar c : selector) {
+        if (c == u'[')
+            ++brackets;
+        else if (c == u']' && brackets > 0)
+            --brackets;
+        else if (brackets == 0 && c == u'(')
+            ++parentheses;
+        else if (brackets == 0 && c == u')' && parentheses > 0)
+            --parentheses;
+        else if (brackets == 0 && c == u'+')
+            merges = true;
+        else if (brackets == 0 && parentheses == 0 && c == u'/') {
+            endAlternative();
+            continue;
+        }
+        alternative.append(c);
+    }
+    endAlternative();
+    return kept.join(u'/');
+}

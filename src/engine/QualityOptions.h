@@ -43,3 +43,6 @@ QString videoLabel(const QJsonObject &format);
 QString audioLabel(const QJsonObject &format);
 QString codecLabel(const std::optional<QString> &codec);
 QStringList fallbackSelectors(const QString &selector, bool audioOnly);
+// The alternatives ("/") of a format selector that each give one file, without merging formats
+// ("+" outside a filter's brackets), in their order; empty when every alternative merges.
+QString singleFileSelector(const QString &selector);

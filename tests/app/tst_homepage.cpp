@@ -4,6 +4,7 @@
 #include "RuntimeFixtures.h"
 #include "download_manager/DownloadEngine.h"
 #include "download_page/StatusLine.h"
+#include "engine/FfmpegLocator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,8 +54,9 @@ private slots:
         QStringList *seen = followStatus(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
         QVERIFY(page.engineReady());
-        QCOMPARE(*seen, (QStringList{"Updating engine...", "Engine updated", "Local engine ready",
-                                     "Engine activated"}));
+        // Start-up first looks for ffmpeg (here a real program that takes a moment to answer).
+        QCOMPARE(*seen, (QStringList{"Activating engine...", "Updating engine...", "Engine updated",
+                                     "Local engine ready", "Engine activated"}));
     }
 
     void laterStartActivatesBeforeTheBackgroundUpdateEnds() {
@@ -68,7 +70,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(seen->contains(QStringLiteral("Engine updated")), 20000);
         // With a program in place start-up needs no network: it is activated at once, and the
         // background update reports later.
-        QCOMPARE(*seen, (QStringList{"Engine activated", "Engine updated"}));
+        QCOMPARE(*seen, (QStringList{"Activating engine...", "Updating engine...",
+                                     "Local engine ready", "Engine activated", "Engine updated"}));
         QVERIFY(page.engineReady());
     }
 
@@ -125,6 +128,49 @@ private slots:
         HomePage page;
         QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
         QCOMPARE(page.runtimeVersion(), QStringLiteral("Off"));
+    }
+
+    // Without ffmpeg, the first start-up says so right after "Engine activated", and only the
+    // first; the About page's version reads "Not found". Found, its version is shown.
+    void startUpTellsOnceThatFfmpegIsMissing() {
+        TempHome home;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        QTemporaryDir nowhere;
+        ScopedEnv setting("VIDLARK_FFMPEG_PATH", nowhere.filePath(QStringLiteral("none")).toUtf8());
+        ScopedEnv path("PATH", nowhere.path().toUtf8());
+        HomePage page;
+        QStringList *seen = followStatus(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
+        QVERIFY(page.engineReady());
+        const QString notice =
+            QStringLiteral("Engine activated. ") + FfmpegLocator::missingNotice();
+        QCOMPARE(page.statusText(), notice);
+        QVERIFY(notice.contains(FfmpegLocator::installCommand()));
+        QCOMPARE(page.ffmpegVersion(), QStringLiteral("Not found"));
+
+        // Saving the bridge runs start-up again: it is activated without a second notice.
+        page.settings()->setBridgeUrlText(QStringLiteral("http://127.0.0.1:8008"));
+        await(page.settings()->saveBridge());
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
+        QCOMPARE(page.statusText(), QStringLiteral("Engine activated"));
+        QCOMPARE(seen->count(notice), 1);
+    }
+
+    void aboutShowsTheFfmpegVersion() {
+        TempHome home;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        QTemporaryDir tools;
+        writeScript(tools.filePath(QStringLiteral("ffmpeg")),
+                    "#!/bin/sh\necho 'ffmpeg version 9.9-test Copyright'\n");
+        ScopedEnv setting("VIDLARK_FFMPEG_PATH", tools.path().toUtf8());
+        HomePage page;
+        QSignalSpy versionChanged(&page, &HomePage::ffmpegVersionChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
+        QCOMPARE(page.statusText(), QStringLiteral("Engine activated"));
+        QCOMPARE(page.ffmpegVersion(), QStringLiteral("9.9-test"));
+        QCOMPARE(versionChanged.size(), 1);
     }
 
     void backgroundUpdateLeavesAnActionsResult() {

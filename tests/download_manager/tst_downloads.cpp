@@ -3,6 +3,7 @@
 #include "EngineFixtures.h"
 #include "FakeEngine.h"
 #include "Fixtures.h"
+#include "engine/FfmpegLocator.h"
 #include "engine/ProcessRunner.h"
 
 #include <QDir>
@@ -11,7 +12,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <functional>
 
 // Fake engine bodies (bash), kept in a file of their own.
 extern const QByteArray kSucceed;
@@ -19,6 +23,36 @@ extern const QByteArray kResumable;
 extern const QByteArray kFailAtOnce;
 
 namespace {
+
+// The kinds of the streams in a media file ("video", "audio"), one a line.
+QString streamKinds(const QString &file) {
+    const ProcessOutcome probe =
+        await(runToCompletion(QStringLiteral("ffprobe"),
+                              {QStringLiteral("-v"), QStringLiteral("error"),
+                               QStringLiteral("-show_entries"), QStringLiteral("stream=codec_type"),
+                               QStringLiteral("-of"), QStringLiteral("csv=p=0"), file}));
+    return probe.stdoutText;
+}
+
+// The system's engine behind a launcher that first logs its arguments next to itself the way
+// fake engines do (fakeEngineCalls), with nothing but shell built-ins, so that it runs with any
+// PATH.
+QByteArray loggingLauncher() {
+    return "#!/bin/sh\n"
+           "printf '%s\\n' \"$@\" --end-- >> \"${0%/*}/calls.log\"\n"
+           "exec " +
+           systemEngine().toUtf8() + " \"$@\"\n";
+}
+
+// The calls that ran the engine with a format selector (downloads) or without (analyses).
+QList<QStringList> callsWith(const QString &engineFile, const QString &option) {
+    QList<QStringList> calls;
+    for (const QStringList &call : fakeEngineCalls(engineFile)) {
+        if (call.contains(option))
+            calls << call;
+    }
+    return calls;
+}
 
 // Every status text and progress value a job showed, in order.
 struct JobWatch {
@@ -35,6 +69,11 @@ struct JobWatch {
                              progress << job.progress;
                          });
     }
+};
+
+// An engine program put in place as it is (a whole script), with no release to update it from.
+struct Installed {
+    QByteArray script;
 };
 
 struct Setup {
@@ -54,6 +93,15 @@ struct Setup {
             placeEngine(home.supportDir(), fakeEngineScript(fakeBody));
         }
         engine.setTimings(quickTimings());
+        await(engine.initialize());
+    }
+
+    // With the given program in place; beforeStart runs just before initialize().
+    Setup(const Installed &program, const std::function<void()> &beforeStart) {
+        url = std::make_unique<ScopedEnv>("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/x");
+        placeEngine(home.supportDir(), program.script);
+        engine.setTimings(quickTimings());
+        beforeStart();
         await(engine.initialize());
     }
 
@@ -119,13 +167,126 @@ private slots:
         QVERIFY2(job.state == JobState::Completed, qPrintable(job.error.value_or(QString())));
         const QString file = setup.engine.history().first().outputFile;
         QVERIFY2(file.endsWith(QStringLiteral(".mp4")), qPrintable(file));
-        const ProcessOutcome probe = await(
-            runToCompletion(QStringLiteral("ffprobe"),
-                            {QStringLiteral("-v"), QStringLiteral("error"),
-                             QStringLiteral("-show_entries"), QStringLiteral("stream=codec_type"),
-                             QStringLiteral("-of"), QStringLiteral("csv=p=0"), file}));
-        QVERIFY2(probe.stdoutText.contains(QStringLiteral("video")), qPrintable(probe.stdoutText));
-        QVERIFY2(probe.stdoutText.contains(QStringLiteral("audio")), qPrintable(probe.stdoutText));
+        const QString kinds = streamKinds(file);
+        QVERIFY2(kinds.contains(u"video") && kinds.contains(u"audio"), qPrintable(kinds));
+    }
+
+    // Merging needs ffmpeg. With none to be found (not on PATH, the setting pointing nowhere),
+    // start-up says so and a video + audio download never completes with the video alone;
+    // found through the setting only, it is handed to every run and the merge works.
+    void realEngineMergesOnlyWithFfmpeg_data() {
+        QTest::addColumn<bool>("found");
+        QTest::addRow("ffmpeg hidden") << false;
+        QTest::addRow("ffmpeg through the setting only") << true;
+    }
+    void realEngineMergesOnlyWithFfmpeg() {
+        QFETCH(bool, found);
+        const QString link = MediaServer::instance().hlsMasterUrl(); // made while ffmpeg is seen
+        QTemporaryDir nowhere; // an empty folder: the PATH of the engine runs
+        QTemporaryDir tools;   // ffmpeg and ffprobe, away from PATH
+        for (const QString &name : {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")}) {
+            const QString installed = QStandardPaths::findExecutable(name);
+            QVERIFY2(!installed.isEmpty(), qPrintable(name));
+            QVERIFY(QFile::link(installed, tools.filePath(name)));
+        }
+        std::unique_ptr<ScopedEnv> setting;
+        std::unique_ptr<ScopedEnv> path;
+        Setup setup(Installed{loggingLauncher()}, [&] {
+            setting = std::make_unique<ScopedEnv>(
+                "VIDLARK_FFMPEG_PATH",
+                (found ? tools.path() : nowhere.filePath(QStringLiteral("none"))).toUtf8());
+            path = std::make_unique<ScopedEnv>("PATH", nowhere.path().toUtf8());
+        });
+        QCOMPARE(setup.engine.ffmpeg().found(), found);
+        QCOMPARE(setup.engine.ffmpegNotice(), found ? QString() : FfmpegLocator::missingNotice());
+
+        const MediaInfo info = await(setup.engine.analyze(link));
+        const QString selector = info.options.at(1).selector; // 360p video + audio
+        QCOMPARE(selector, QStringLiteral("765+105"));
+        await(setup.engine.enqueueDownloads(false, selector, {link}));
+        const DownloadJob job = setup.waitForEnd(180000);
+        path.reset(); // ffprobe below is found on PATH again
+
+        const QString engine = setup.engine.engineFile();
+        const QList<QStringList> analyses = callsWith(engine, QStringLiteral("--dump-single-json"));
+        const QList<QStringList> downloads = callsWith(engine, QStringLiteral("-f"));
+        QVERIFY(!analyses.isEmpty());
+        QVERIFY(!downloads.isEmpty());
+        QCOMPARE(downloads.first().value(downloads.first().indexOf(QStringLiteral("-f")) + 1),
+                 selector);
+        for (const QStringList &call : analyses + downloads) {
+            QCOMPARE(call.mid(call.size() - 2), (QStringList{"--", link}));
+            const qsizetype at = call.indexOf(QStringLiteral("--ffmpeg-location"));
+            if (!found) {
+                QCOMPARE(at, -1);
+                continue;
+            }
+            // Among the fixed options: after the retry counts of a download, after the fixed
+            // options of an analysis.
+            if (call.contains(QStringLiteral("-f")))
+                QCOMPARE(call.mid(at - 2, 5),
+                         (QStringList{"--extractor-retries", "10", "--ffmpeg-location",
+                                      tools.path(), "--retry-sleep"}));
+            else
+                QCOMPARE(call.mid(at - 1, 4),
+                         (QStringList{"--no-playlist", "--ffmpeg-location", tools.path(), "--"}));
+        }
+
+        if (found) {
+            QVERIFY2(job.state == JobState::Completed, qPrintable(job.error.value_or(QString())));
+            QCOMPARE(downloads.size(), 1);
+            const QString kinds = streamKinds(setup.engine.history().first().outputFile);
+            QVERIFY2(kinds.contains(u"video") && kinds.contains(u"audio"), qPrintable(kinds));
+            return;
+        }
+        if (job.state == JobState::Completed) {
+            // A fallback may complete with one file, but only one that has both.
+            const QString kinds = streamKinds(setup.engine.history().first().outputFile);
+            QVERIFY2(kinds.contains(u"video") && kinds.contains(u"audio"), qPrintable(kinds));
+        } else {
+            QCOMPARE(job.state, JobState::Failed);
+            const QString error = job.error.value_or(QString());
+            QVERIFY2(error.contains(QStringLiteral("ffmpeg is not installed")), qPrintable(error));
+            QVERIFY(setup.engine.history().isEmpty());
+        }
+        // The separate formats are not left behind.
+        const QDir work(setup.engine.downloadsDir() + QStringLiteral("/.parts/") + job.id);
+        QCOMPARE(work.entryList({QStringLiteral("*.f[0-9]*")}, QDir::Files), QStringList());
+        QCOMPARE(QDir(setup.engine.downloadsDir()).entryList(QDir::Files), QStringList());
+    }
+
+    // The same page twice: each job ends with a file of its own (never "already downloaded"),
+    // and deleting one entry leaves the other's file alone.
+    void realEngineKeepsEveryDownloadApart() {
+        Setup setup;
+        const QString link = MediaServer::instance().plainMp4Url();
+        await(setup.engine.enqueueDownloads(true, QStringLiteral("bestaudio/best"), {link}));
+        QCOMPARE(setup.waitForEnd().state, JobState::Completed);
+        await(setup.engine.enqueueDownloads(false, QStringLiteral("best"), {link}));
+        QTRY_COMPARE_WITH_TIMEOUT(setup.engine.history().size(), 2, 60000);
+        const HistoryList history = setup.engine.history();
+        const QString downloads = setup.engine.downloadsDir();
+        QCOMPARE(history.at(1).outputFile, downloads + QStringLiteral("/plain.mp4"));
+        QCOMPARE(history.at(0).outputFile, downloads + QStringLiteral("/plain (2).mp4"));
+        for (const HistoryEntry &entry : history)
+            QCOMPARE(entry.filesize, QFileInfo(entry.outputFile).size());
+        QCOMPARE(QDir(downloads + QStringLiteral("/.parts"))
+                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
+
+        await(setup.engine.deleteHistoryEntry(history.at(0).jobId));
+        QVERIFY(!QFileInfo::exists(history.at(0).outputFile));
+        QVERIFY(QFileInfo::exists(history.at(1).outputFile));
+    }
+
+    void workFoldersOfGoneJobsAreRemovedAtStart() {
+        Setup setup(kSucceed);
+        const QString stale = setup.engine.downloadsDir() + QStringLiteral("/.parts/123");
+        QDir().mkpath(stale);
+        writeFile(stale + QStringLiteral("/clip.mp4.part"), "x");
+        IdleEngine again;
+        await(again.initialize());
+        QVERIFY(!QFileInfo::exists(stale));
     }
 
     void batchRunsSideBySideNewestOnTop() {

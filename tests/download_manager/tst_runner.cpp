@@ -5,9 +5,11 @@
 #include "download_manager/AttemptOutput.h"
 #include "download_manager/HistoryStore.h"
 #include "download_manager/JobBoard.h"
+#include "engine/FfmpegLocator.h"
 #include "engine/QualityOptions.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,7 +82,7 @@ class TestRunner : public QObject {
 private slots:
     void downloadCommandLineIsExact() {
         Setup setup(kSucceed);
-        setup.runner.setFfmpegDir(QStringLiteral("/opt/ffmpeg/bin"));
+        setup.runner.setFfmpegLocation(QStringLiteral("/opt/ffmpeg/bin"));
         await(setup.run(QStringLiteral("137+140"), QStringLiteral("-odd.com/v")));
         const QString workDir =
             setup.downloadsDir + QStringLiteral("/.parts/") + setup.jobs.jobs().first().id;
@@ -133,6 +135,20 @@ private slots:
                                    "--",
                                    "-odd.com/v"};
         QCOMPARE(call, expected);
+        // With cookies, ffmpeg's place still comes first among them, and "--" right before the
+        // link.
+        const QStringList withCookies = DownloadRunner::commandLine(
+            QStringLiteral("chrome"), QStringLiteral("best"), QStringLiteral("https://a.com/v"),
+            workDir, QStringLiteral("/ff"), {QStringLiteral("--cookies"), QStringLiteral("/c")});
+        const qsizetype ffmpegAt = withCookies.indexOf(QStringLiteral("--ffmpeg-location"));
+        QCOMPARE(withCookies.mid(ffmpegAt, 6),
+                 (QStringList{"--ffmpeg-location", "/ff", "--cookies", "/c",
+                              "--cookies-from-browser", "chrome"}));
+        QCOMPARE(withCookies.mid(withCookies.size() - 2), (QStringList{"--", "https://a.com/v"}));
+        // Without a place, the option is left out.
+        QVERIFY(!DownloadRunner::commandLine(std::nullopt, QStringLiteral("best"),
+                                             QStringLiteral("https://a.com/v"), workDir)
+                     .contains(QStringLiteral("--ffmpeg-location")));
         const HistoryEntry entry = setup.history.entries().first();
         QCOMPARE(entry.title, QStringLiteral("A fine title"));
         QCOMPARE(entry.thumbnail, QStringLiteral("https://img.example/t.jpg"));
@@ -357,6 +373,10 @@ echo "VIDLARK_FILE:$dir/clip.mp4")"
         QTest::addRow("part files left")
             << findDir + R"(printf xx > "$dir/clip.f137.mp4"; echo "VIDLARK_FILE:$dir/clip.mp4")"
             << ffmpeg;
+        QTest::addRow("part files beside another file")
+            << findDir + R"(printf xx > "$dir/clip.f137.mp4"; printf xx > "$dir/other.mp4"
+echo "VIDLARK_FILE:$dir/clip.mp4")"
+            << ffmpeg;
         QTest::addRow("merge refused")
             << QByteArray("echo 'ERROR: You have requested merging of multiple formats but "
                           "ffmpeg is not installed. Aborting due to --abort-on-error' >&2; exit 1")
@@ -378,6 +398,62 @@ echo "VIDLARK_FILE:$dir/clip.mp4")"
         // Formats that were never merged are removed.
         const QStringList left =
             QDir(setup.downloadsDir + QStringLiteral("/.parts/j")).entryList(QDir::Files);
+        QVERIFY2(left.filter(QStringLiteral(".f1")).isEmpty(), qPrintable(left.join(u',')));
+    }
+
+    // Without ffmpeg, a job that asked for video + audio never completes with one of them: the
+    // attempt that could not merge fails, and the job goes on with the alternatives that give
+    // one file.
+    void withoutMergingOnlySingleFilesAreTried_data() {
+        QTest::addColumn<bool>("singleFileWorks");
+        QTest::addRow("a single file completes") << true;
+        QTest::addRow("none does") << false;
+    }
+    void withoutMergingOnlySingleFilesAreTried() {
+        QFETCH(bool, singleFileWorks);
+        // Like the engine without ffmpeg: a selector that merges warns and, if let run, leaves
+        // the separate formats and prints a merged file that does not exist.
+        Setup setup(QByteArray(R"(dir=''; format=''; prev=''
+for a in "$@"; do [ "$prev" = --paths ] && dir="$a"; [ "$prev" = -f ] && format="$a"; prev="$a"; done
+case "$format" in
+  *+*) echo "WARNING: You have requested merging of multiple formats but ffmpeg is not installed. The formats will not be merged" >&2
+       sleep 30 & wait
+       printf xx > "$dir/clip.f137.mp4"; printf xx > "$dir/clip.f140.m4a"
+       echo "VIDLARK_FILE:$dir/clip.mp4"; exit 0 ;;
+esac
+)") + (singleFileWorks ? kSucceed
+                       : QByteArray("echo 'ERROR: [generic] x: Requested format "
+                                    "is not available' >&2; exit 1")));
+        QElapsedTimer timer;
+        timer.start();
+        await(setup.run(QStringLiteral("137+140"), QStringLiteral("https://a.com/v")));
+        // The run that would only have downloaded formats to throw away was stopped at once.
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+
+        QStringList formats;
+        for (const QStringList &call : fakeEngineCalls(setup.engineFile))
+            formats << call.value(call.indexOf(QStringLiteral("-f")) + 1);
+        const DownloadJob job = setup.jobs.jobs().first();
+        if (singleFileWorks) {
+            QCOMPARE(job.state, JobState::Completed);
+            // The best video + audio fallback without its merging alternatives.
+            QCOMPARE(formats, (QStringList{"137+140", "best[vcodec!=none][acodec!=none]/best"}));
+            QCOMPARE(setup.history.entries().first().outputFile,
+                     setup.downloadsDir + QStringLiteral("/clip.mp4"));
+            QCOMPARE(setup.history.entries().first().filesize, 2048);
+            return;
+        }
+        QCOMPARE(job.state, JobState::Failed);
+        const QString error = job.error.value_or(QString());
+        QVERIFY2(error.contains(QStringLiteral("ffmpeg is not installed")), qPrintable(error));
+        QVERIFY2(error.contains(FfmpegLocator::installCommand()), qPrintable(error));
+        QCOMPARE(formats.first(), QStringLiteral("137+140"));
+        for (const QString &format : formats.mid(1))
+            QCOMPARE(singleFileSelector(format), format);
+        QCOMPARE(formats.count(QStringLiteral("137+140")), 1);
+        QCOMPARE(formats.count(QStringLiteral("best")), 3); // once a pass
+        const QStringList left =
+            QDir(setup.downloadsDir + QStringLiteral("/.parts/") + job.id).entryList(QDir::Files);
         QVERIFY2(left.filter(QStringLiteral(".f1")).isEmpty(), qPrintable(left.join(u',')));
     }
 

@@ -33,8 +33,12 @@ struct Setup {
     TempHome home;
     BrowserProfiles browsers; // after the home: its config folder holds the browsers' profiles
     ScopedEnv url{"VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux"};
+    QTemporaryDir tools; // a stand-in ffmpeg: every run also gets "--ffmpeg-location"
+    ScopedEnv ffmpeg{"VIDLARK_FFMPEG_PATH", tools.path().toUtf8()};
     IdleEngine engine;
     Setup(const QByteArray &body, const QByteArray &exported) {
+        writeScript(tools.filePath(QStringLiteral("ffmpeg")),
+                    "#!/bin/sh\necho 'ffmpeg version 9.9-test'\n");
         placeEngine(home.supportDir(), fakeEngineScript(kNoteCookies + body));
         if (!exported.isEmpty())
             writeFile(RunCookies::exportedFile(home.supportDir()), exported);
@@ -76,13 +80,15 @@ private slots:
 
         const QList<QStringList> calls = fakeEngineCalls(setup.engine.engineFile());
         QCOMPARE(calls.size(), 2);
+        const QString tools = setup.tools.path();
         QCOMPARE(withCopyMarked(calls.at(0)),
                  (QStringList{"--dump-single-json", "--skip-download", "--no-warnings",
-                              "--no-playlist", "--cookies", "<copy>", "--", "https://x.com/v"}));
+                              "--no-playlist", "--ffmpeg-location", tools, "--cookies", "<copy>",
+                              "--", "https://x.com/v"}));
         QCOMPARE(withCopyMarked(calls.at(1)),
                  (QStringList{"--dump-single-json", "--skip-download", "--no-warnings",
-                              "--no-playlist", "--cookies", "<copy>", "--cookies-from-browser",
-                              "chrome", "--", "https://x.com/v"}));
+                              "--no-playlist", "--ffmpeg-location", tools, "--cookies", "<copy>",
+                              "--cookies-from-browser", "chrome", "--", "https://x.com/v"}));
         const QList<QStringList> notes = setup.notes();
         QCOMPARE(notes.size(), 2);
         for (const QStringList &note : notes) {
@@ -123,9 +129,11 @@ private slots:
         const QList<QStringList> calls = fakeEngineCalls(setup.engine.engineFile());
         QCOMPARE(calls.size(), 2);
         for (const QStringList &call : calls) {
-            // Right after the fixed options, before the browser's and the retry sleeps.
+            // Right after the fixed options and ffmpeg's place, before the browser's and the
+            // retry sleeps.
             const qsizetype at = call.indexOf(QStringLiteral("--cookies"));
-            QCOMPARE(call.mid(at - 2, 2), (QStringList{"--extractor-retries", "10"}));
+            QCOMPARE(call.mid(at - 4, 4), (QStringList{"--extractor-retries", "10",
+                                                       "--ffmpeg-location", setup.tools.path()}));
             QCOMPARE(call.value(at + 2), QStringLiteral("--retry-sleep"));
             QCOMPARE(call.mid(call.size() - 2, 1), QStringList{"--"});
         }

@@ -110,6 +110,9 @@ private slots:
         page->setCurrentPage(HomePage::Page::History);
         QTRY_VERIFY(list = findItem(window->contentItem(), QStringLiteral("historyRows")));
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The window may have been shown long before (start-up takes its time): the new page
+        // must have been laid out before its rows are looked at.
+        QTRY_VERIFY(list->width() > window->width() / 2);
     }
 
     void onlyTheRowsInSightExist() {

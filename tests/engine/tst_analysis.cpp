@@ -57,6 +57,33 @@ private slots:
                                       "--no-playlist", "--", "-x.com/v"}}));
     }
 
+    // The place of ffmpeg comes among the fixed options, before any cookie options; "--" stays
+    // right before the link.
+    void ffmpegLocationComesBeforeTheCookies() {
+        BrowserProfiles browsers;
+        QTemporaryDir dir;
+        const QString program = dir.path() + QStringLiteral("/yt-dlp");
+        writeScript(program,
+                    fakeEngineScript(R"([ "$browser" = chrome ] && { echo '{"title":"T"}'; exit 0; }
+echo 'ERROR: Sign in to confirm your age' >&2; exit 1)"));
+        const MediaAnalyser analyser(program, QString(), QStringLiteral("/opt/ffmpeg/bin"));
+        QCOMPARE(await(analyser.analyze(QStringLiteral("https://x.com/v"))).title,
+                 QStringLiteral("T"));
+        QCOMPARE(fakeEngineCalls(program),
+                 (QList<QStringList>{
+                     {"--dump-single-json", "--skip-download", "--no-warnings", "--no-playlist",
+                      "--ffmpeg-location", "/opt/ffmpeg/bin", "--", "https://x.com/v"},
+                     {"--dump-single-json", "--skip-download", "--no-warnings", "--no-playlist",
+                      "--ffmpeg-location", "/opt/ffmpeg/bin", "--cookies-from-browser", "chrome",
+                      "--", "https://x.com/v"}}));
+        QCOMPARE(MediaAnalyser::commandLine(QStringLiteral("firefox"), QStringLiteral("-x.com/v"),
+                                            {QStringLiteral("--cookies"), QStringLiteral("/c")},
+                                            QStringLiteral("/ff")),
+                 (QStringList{"--dump-single-json", "--skip-download", "--no-warnings",
+                              "--no-playlist", "--ffmpeg-location", "/ff", "--cookies", "/c",
+                              "--cookies-from-browser", "firefox", "--", "-x.com/v"}));
+    }
+
     void browserSequence_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("browsers");

@@ -4,6 +4,7 @@
 #include "Fixtures.h"
 #include "RuntimeFixtures.h"
 #include "base/Logging.h"
+#include "engine/FfmpegLocator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,6 +86,45 @@ private slots:
         QCOMPARE(readFile(engine.engineFile()), good);
         QCOMPARE(engine.engineVersion(), QStringLiteral("2001.02.03"));
         QVERIFY(finished.wait(60000)); // the background update (unreachable here) ends
+    }
+
+    // Start-up looks for ffmpeg: found, its place and version are kept and nothing is said;
+    // not found, there is a notice for the user. The engine's own messages stay as they were.
+    void startUpLooksForFfmpeg_data() {
+        QTest::addColumn<bool>("found");
+        QTest::addRow("found") << true;
+        QTest::addRow("hidden") << false;
+    }
+    void startUpLooksForFfmpeg() {
+        QFETCH(bool, found);
+        TempHome home;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
+        placeEngine(home.supportDir(), "#!/bin/sh\necho 2001.02.03\n");
+        QTemporaryDir tools;
+        writeScript(tools.filePath(QStringLiteral("ffmpeg")),
+                    "#!/bin/sh\necho 'ffmpeg version 9.9-test Copyright'\n");
+        ScopedEnv setting("VIDLARK_FFMPEG_PATH",
+                          (found ? tools.path() : tools.filePath(QStringLiteral("none"))).toUtf8());
+        IdleEngine engine;
+        QVERIFY(!engine.ffmpegLookedFor());
+        QCOMPARE(engine.ffmpegNotice(), QString()); // nothing to say before start-up
+        StreamLog log;
+        log.attach(engine);
+        QSignalSpy changed(&engine, &DownloadEngine::ffmpegChanged);
+        await(engine.initialize());
+        QVERIFY(engine.ffmpegLookedFor());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(engine.ffmpeg().found(), found);
+        QCOMPARE(engine.ffmpeg().location, found ? tools.path() : QString());
+        QCOMPARE(engine.ffmpeg().version, found ? QStringLiteral("9.9-test") : QString());
+        QCOMPARE(engine.ffmpegNotice(), found ? QString() : FfmpegLocator::missingNotice());
+        QCOMPARE(log.events.mid(log.events.size() - 3),
+                 (QStringList{"message:Local engine ready", "jobs:0", "history:0"}));
+        QVERIFY2(!log.events.join(u'\n').contains(u"ffmpeg"), qPrintable(log.events.join(u',')));
+
+        // A later start-up looks again, and tells only of a change.
+        await(engine.initialize());
+        QCOMPARE(changed.size(), 1);
     }
 
     void updateDuringTheBackgroundUpdateSharesIt() {

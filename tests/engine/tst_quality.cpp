@@ -214,6 +214,36 @@ private slots:
         QCOMPARE(::fallbackSelectors(selector, audioOnly), expected);
     }
 
+    // Without ffmpeg only the alternatives that give one file are left.
+    void singleFileSelector_data() {
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("best video + audio")
+            << bestVideoAudioSelector << "best[vcodec!=none][acodec!=none]/best";
+        QTest::addRow("one option") << "137+140"
+                                    << "";
+        QTest::addRow("single files kept")
+            << "best[height<=360][acodec!=none]/best[height<=360]/best"
+            << "best[height<=360][acodec!=none]/best[height<=360]/best";
+        QTest::addRow("plus inside a filter") << "best[format_note*=a+b]/137+140"
+                                              << "best[format_note*=a+b]";
+        QTest::addRow("slash inside a filter") << "bv[url*=/v/]+ba/b[url*=/a/]"
+                                               << "b[url*=/a/]";
+        QTest::addRow("group that merges") << "(bv+ba/b)[height<=720]/worst"
+                                           << "worst";
+        QTest::addRow("group of single files") << "(b/w)[height<=720]/bv+ba"
+                                               << "(b/w)[height<=720]";
+        QTest::addRow("spaces") << " bv+ba / best "
+                                << "best";
+        QTest::addRow("empty") << ""
+                               << "";
+    }
+    void singleFileSelector() {
+        QFETCH(QString, selector);
+        QFETCH(QString, expected);
+        QCOMPARE(::singleFileSelector(selector), expected);
+    }
+
     void labels() {
         QCOMPARE(audioLabel(format(R"({"ext":"m4a","acodec":"mp4a.40.2","tbr":129.5})")),
                  QStringLiteral("Audio M4A AAC 130k"));
