@@ -5,6 +5,10 @@
 //                                frame with rows, peak memory growth, scrolling to the end
 //   bench_window queue <N>       N jobs in the queue, 100 of them reporting progress: the longest
 //                                frame
+//   bench_window startup <N>     start-up with a history of N entries: time from loading the
+//                                window to "Engine activated"
+//   bench_window downloads <N>   N real downloads (yt-dlp on loopback media made with ffmpeg)
+//                                started at once: the longest stall of the event loop
 #include "app/Application.h"
 #include "app/CachingNetworkFactory.h"
 #include "app/HomePage.h"
@@ -107,6 +111,32 @@ private:
     qint64 m_longest = 0;
 };
 
+// The longest the event loop was late for a 5 ms timer: what the user would feel, whether the
+// GUI thread was busy or waited for a processor.
+class TickMeter {
+public:
+    TickMeter() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(kTickMs);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last - kTickMs * 1'000'000LL);
+            m_last = now;
+        });
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    double longestLateMs() const { return m_longest / 1e6; }
+
+private:
+    static constexpr int kTickMs = 5;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
 QByteArray thumbnailPng() {
     QImage image(320, 180, QImage::Format_RGB32);
     image.fill(QColor(0x1f, 0x6f, 0x8b));
@@ -144,7 +174,7 @@ bool openWindow(Window &w, CachingNetworkFactory &factory) {
     return w.page && !w.page->busy();
 }
 
-int historyScenario(int entries, const QString &home, LoopbackServer &images) {
+bool writeHistory(int entries, const QString &home, LoopbackServer &images) {
     HistoryList history;
     for (int n = 0; n < entries; ++n)
         history << HistoryEntry{QString::number(n),
@@ -158,11 +188,12 @@ int historyScenario(int entries, const QString &home, LoopbackServer &images) {
     const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(support);
     QFile file(support + QStringLiteral("/history.json"));
-    if (!file.open(QIODevice::WriteOnly))
-        return 3;
-    file.write(encodeHistory(history));
-    file.close();
+    return file.open(QIODevice::WriteOnly) && file.write(encodeHistory(history)) >= 0;
+}
 
+int historyScenario(int entries, const QString &home, LoopbackServer &images) {
+    if (!writeHistory(entries, home, images))
+        return 3;
     CachingNetworkFactory factory;
     Window w;
     if (!openWindow(w, factory))
@@ -274,6 +305,121 @@ int queueScenario(int jobs) {
     return 0;
 }
 
+int startupScenario(int entries, const QString &home, LoopbackServer &images) {
+    if (!writeHistory(entries, home, images))
+        return 3;
+    CachingNetworkFactory factory;
+    QQmlApplicationEngine qml;
+    qml.setNetworkAccessManagerFactory(&factory);
+    QElapsedTimer clock;
+    clock.start();
+    qml.load(QUrl(QStringLiteral("qrc:/Vidlark/DownloaderApp.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(qml.rootObjects().value(0));
+    QQuickItem *homeView =
+        window ? findItem(window->contentItem(), QStringLiteral("homeView")) : nullptr;
+    HomePage *page = homeView ? homeView->property("page").value<HomePage *>() : nullptr;
+    if (!page)
+        return 4;
+    // The ffmpeg notice may follow on the same line.
+    auto activated = [page] {
+        return page->statusText().startsWith(QStringLiteral("Engine activated"));
+    };
+    if (!activated()) {
+        QEventLoop loop;
+        QObject::connect(page, &HomePage::statusTextChanged, &loop, [&] {
+            if (activated())
+                loop.quit();
+        });
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    const double activatedMs = clock.nsecsElapsed() / 1e6;
+    if (!activated())
+        return 5;
+    std::printf("startup N=%-6d \"Engine activated\" %7.1f ms after loading the window | %d "
+                "history rows\n",
+                entries, activatedMs, page->history()->model()->rowCount());
+    return 0;
+}
+
+int downloadsScenario(int count, const QString &work) {
+    // A 10-second clip, served by a process of its own so that serving does not load the window.
+    const QString media = work + QStringLiteral("/media.mp4");
+    const int made = QProcess::execute(QStringLiteral("ffmpeg"), {"-hide_banner",
+                                                                  "-loglevel",
+                                                                  "error",
+                                                                  "-f",
+                                                                  "lavfi",
+                                                                  "-i",
+                                                                  "testsrc=size=640x360:rate=25",
+                                                                  "-f",
+                                                                  "lavfi",
+                                                                  "-i",
+                                                                  "sine=frequency=440",
+                                                                  "-t",
+                                                                  "10",
+                                                                  "-c:v",
+                                                                  "libx264",
+                                                                  "-preset",
+                                                                  "ultrafast",
+                                                                  "-pix_fmt",
+                                                                  "yuv420p",
+                                                                  "-c:a",
+                                                                  "aac",
+                                                                  "-shortest",
+                                                                  "-y",
+                                                                  media});
+    if (made != 0)
+        return 3;
+    QProcess server;
+    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_media_server"),
+                 {media});
+    if (!server.waitForReadyRead(10'000))
+        return 3;
+    const int port = server.readLine().trimmed().toInt();
+
+    CachingNetworkFactory factory;
+    Window w;
+    if (!openWindow(w, factory))
+        return 4;
+    QStringList links;
+    for (int n = 0; n < count; ++n)
+        links << QStringLiteral("http://127.0.0.1:%1/clip-%2.mp4").arg(port).arg(n);
+
+    DownloadEngine *engine = w.page->engine();
+    int failed = 0;
+    int finished = 0;
+    QEventLoop done;
+    QObject::connect(engine, &DownloadEngine::historyPublished, &done,
+                     [&](const HistoryList &history) {
+                         finished = int(history.size());
+                         if (finished + failed >= count)
+                             done.quit();
+                     });
+    QObject::connect(engine, &DownloadEngine::jobsPublished, &done, [&](const JobList &jobs) {
+        failed = int(std::count_if(jobs.cbegin(), jobs.cend(), [](const DownloadJob &job) {
+            return job.state == JobState::Failed;
+        }));
+        if (finished + failed >= count)
+            done.quit();
+    });
+    QTimer::singleShot(600'000, &done, &QEventLoop::quit);
+
+    TickMeter late;
+    BlockMeter blocked;
+    QElapsedTimer clock;
+    clock.start();
+    auto started = engine->enqueueDownloads(false, QStringLiteral("best"), links);
+    done.exec();
+    const double wallMs = clock.nsecsElapsed() / 1e6;
+    server.kill();
+    server.waitForFinished();
+    std::printf("downloads N=%d started at once: %d completed, %d failed in %.1f s | event loop "
+                "late at most %5.1f ms, blocked at most %5.1f ms\n",
+                count, finished, failed, wallMs / 1000, late.longestLateMs(), blocked.longestMs());
+    return failed == 0 && finished == count ? 0 : 6;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -283,7 +429,10 @@ int main(int argc, char *argv[]) {
         int failures = 0;
         const QList<QStringList> scenarios{{QStringLiteral("history"), QStringLiteral("1000")},
                                            {QStringLiteral("history"), QStringLiteral("10000")},
-                                           {QStringLiteral("queue"), QStringLiteral("500")}};
+                                           {QStringLiteral("queue"), QStringLiteral("500")},
+                                           {QStringLiteral("startup"), QStringLiteral("0")},
+                                           {QStringLiteral("startup"), QStringLiteral("10000")},
+                                           {QStringLiteral("downloads"), QStringLiteral("50")}};
         for (const QStringList &scenario : scenarios) {
             const int code = QProcess::execute(app.applicationFilePath(), scenario);
             if (code != 0) {
@@ -310,7 +459,15 @@ int main(int argc, char *argv[]) {
     QFile engine(bin + QStringLiteral("/yt-dlp"));
     if (!engine.open(QIODevice::WriteOnly))
         return 2;
-    engine.write("#!/bin/sh\nexit 0\n");
+    const bool realDownloads = qstrcmp(argv[1], "downloads") == 0;
+    if (realDownloads) {
+        const QString ytDlp = QStandardPaths::findExecutable(QStringLiteral("yt-dlp"));
+        if (ytDlp.isEmpty())
+            return 2;
+        engine.write("#!/bin/sh\nexec " + QFile::encodeName(ytDlp) + " \"$@\"\n");
+    } else {
+        engine.write("#!/bin/sh\nexit 0\n");
+    }
     engine.close();
     engine.setPermissions(engine.permissions() | QFileDevice::ExeOwner);
 
@@ -327,5 +484,9 @@ int main(int argc, char *argv[]) {
         return historyScenario(n, home.path(), images);
     if (qstrcmp(argv[1], "queue") == 0)
         return queueScenario(n);
+    if (qstrcmp(argv[1], "startup") == 0)
+        return startupScenario(n, home.path(), images);
+    if (realDownloads)
+        return downloadsScenario(n, home.path());
     return 1;
 }
