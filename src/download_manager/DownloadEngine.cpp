@@ -162,7 +162,8 @@ QCoro::Task<> DownloadEngine::initialize() {
     RunCookies::removeLeftovers(m_paths->siteCookieFile);
     m_runner->setPaths(m_paths->engineFile, m_paths->downloadsDir, m_paths->siteCookieFile);
     m_history->setFile(m_paths->historyFile);
-    m_history->load();
+    // The history is read while ffmpeg is looked for.
+    QCoro::Task<> historyLoaded = m_history->loadInBackground();
 
     // Every analysis and download run is told where ffmpeg is.
     const FfmpegProgram ffmpeg = co_await FfmpegLocator::find(bin);
@@ -173,6 +174,7 @@ QCoro::Task<> DownloadEngine::initialize() {
     m_runner->setFfmpegLocation(m_ffmpeg.location);
     if (changed)
         emit ffmpegChanged();
+    co_await std::move(historyLoaded);
 
     if (QFileInfo::exists(m_paths->engineFile)) {
         m_restoredPreviousEngine = co_await m_installer->restoreIfBroken(m_paths->engineFile);

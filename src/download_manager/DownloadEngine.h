@@ -23,10 +23,10 @@ class RuntimeInstaller;
 // runtime that the engine finds beside itself, js-runtime.json, downloads/, history.json, and
 // site-cookies.txt, the Site Login sign-ins that every engine run gets), finds the ffmpeg that
 // every engine run is given (FfmpegLocator), hands every operation to the class that does it
-// (EngineInstaller, RuntimeInstaller, MediaAnalyser, DownloadRunner, JobBoard, HistoryStore), and broadcasts three streams: the job list, the history and
-// messages, each change as an immutable snapshot, nothing after dispose(). It lives until its
-// last operation has ended (releaseWhenIdle()), so that no awaited object goes away under a
-// running flow.
+// (EngineInstaller, RuntimeInstaller, MediaAnalyser, DownloadRunner, JobBoard, HistoryStore), and
+// broadcasts three streams: the job list, the history and messages, each change as an immutable
+// snapshot, nothing after dispose(). It lives until its last operation has ended
+// (releaseWhenIdle()), so that no awaited object goes away under a running flow.
 class DownloadEngine : public QObject {
     Q_OBJECT
 public:
@@ -62,8 +62,8 @@ public:
 
     // Makes the folders (and tells downloadsDirReady), loads the history, installs the engine
     // program when it is missing (and waits) or updates it in the background, looks for ffmpeg,
-    // then publishes both lists. Once the engine is ready, installs or updates the JavaScript runtime in the
-    // background (runtimeDone()).
+    // then publishes both lists. Once the engine is ready, installs or updates the JavaScript
+    // runtime in the background (runtimeDone()).
     QCoro::Task<> initialize();
     // Throws the error that kept history.json from loading, unless it has loaded; until then
     // the engine is not ready for use and nothing writes the file.

@@ -4,8 +4,10 @@
 #include "base/Logging.h"
 #include "download_manager/HistoryWriter.h"
 
+#include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 HistoryStore::HistoryStore(QObject *parent)
     : QObject(parent)
@@ -19,21 +21,51 @@ void HistoryStore::setFile(const QString &path) {
     m_file = path;
 }
 
+// What reading the file gave: its entries (none when it does not exist), or why it failed.
+struct HistoryStore::FileContent {
+    std::optional<HistoryList> entries;
+    std::exception_ptr failure;
+};
+
+HistoryStore::FileContent HistoryStore::readFile(const QString &path) {
+    try {
+        if (!QFileInfo::exists(path))
+            return {};
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Failure(file.errorString() + QStringLiteral(", path = '") + path + u'\'',
+                          FailureKind::FileSystem);
+        return {decodeHistory(file.readAll()), nullptr};
+    } catch (...) {
+        return {std::nullopt, std::current_exception()};
+    }
+}
+
 void HistoryStore::load() {
     m_loaded = false;
     m_loadFailure = nullptr;
-    try {
-        if (QFileInfo::exists(m_file)) {
-            QFile file(m_file);
-            if (!file.open(QIODevice::ReadOnly))
-                throw Failure(file.errorString() + QStringLiteral(", path = '") + m_file + u'\'',
-                              FailureKind::FileSystem);
-            m_entries = decodeHistory(file.readAll());
-        }
-    } catch (...) {
-        m_loadFailure = std::current_exception();
-        throw;
+    takeContent(readFile(m_file));
+}
+
+QCoro::Task<> HistoryStore::loadInBackground() {
+    m_loaded = false;
+    m_loadFailure = nullptr;
+    const QString path = m_file;
+    FileContent content = co_await QtConcurrent::run(readFile, path);
+    // The file may have been set anew while it was read: then this reading is not its content.
+    if (path == m_file)
+        takeContent(std::move(content));
+    else
+        requireLoaded();
+}
+
+void HistoryStore::takeContent(FileContent content) {
+    if (content.failure) {
+        m_loadFailure = content.failure;
+        std::rethrow_exception(content.failure);
     }
+    if (content.entries)
+        m_entries = std::move(*content.entries);
     m_loaded = true;
 }
 
@@ -48,7 +80,9 @@ void HistoryStore::requireLoaded() const {
 QCoro::Task<> HistoryStore::save() {
     // A file that did not load is never written over: it may hold history worth repairing.
     requireLoaded();
-    co_await m_writer->write(m_file, encodeHistory(m_entries));
+    // Encoded on the writer's thread: a long history never holds up the window.
+    std::function<QByteArray()> content = [entries = m_entries] { return encodeHistory(entries); };
+    co_await m_writer->write(m_file, std::move(content));
 }
 
 QCoro::Task<> HistoryStore::add(HistoryEntry entry) {

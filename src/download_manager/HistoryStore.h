@@ -26,6 +26,9 @@ public:
     // Replaces the list by the file's content; a missing file leaves the list as it is. Throws a
     // Failure naming the problem when the file cannot be read or parsed, and leaves it alone.
     void load();
+    // The same, with the file read and decoded on a worker thread; a long history never holds
+    // up the window.
+    QCoro::Task<> loadInBackground();
     // Throws the load failure (or a Failure saying the history is not loaded) unless the file
     // has been loaded since it was set. Until then nothing writes the file.
     void requireLoaded() const;
@@ -40,7 +43,12 @@ public:
     void deleteDownloadedFile(const HistoryEntry &entry, const QString &downloadsDir) const;
 
 private:
+    struct FileContent;
+    // Runs on any thread: touches nothing but the file.
+    static FileContent readFile(const QString &path);
     QCoro::Task<> save();
+    // Takes what reading the file gave, or throws why it failed.
+    void takeContent(FileContent content);
 
     QString m_file;
     HistoryList m_entries;

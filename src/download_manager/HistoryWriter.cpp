@@ -31,11 +31,15 @@ QString HistoryWriter::writeWhole(const QString &path, const QByteArray &content
 }
 
 QCoro::Task<> HistoryWriter::write(QString path, QByteArray content) {
+    return write(std::move(path), [content = std::move(content)] { return content; });
+}
+
+QCoro::Task<> HistoryWriter::write(QString path, std::function<QByteArray()> makeContent) {
     if (!m_next)
         m_next = std::make_shared<Batch>();
     const std::shared_ptr<Batch> batch = m_next;
     m_pendingPath = std::move(path);
-    m_pendingContent = std::move(content);
+    m_pendingContent = std::move(makeContent);
     if (!m_running)
         startNext();
     co_await BatchAwaiter{batch.get()};
@@ -52,8 +56,10 @@ void HistoryWriter::startNext() {
         watcher->deleteLater();
         finish(batch, error);
     });
-    watcher->setFuture(QtConcurrent::run(&HistoryWriter::writeWhole, m_pendingPath,
-                                         std::exchange(m_pendingContent, QByteArray())));
+    watcher->setFuture(QtConcurrent::run(
+        [path = m_pendingPath, makeContent = std::exchange(m_pendingContent, nullptr)] {
+            return writeWhole(path, makeContent());
+        }));
 }
 
 void HistoryWriter::finish(const std::shared_ptr<Batch> &batch, const QString &error) {

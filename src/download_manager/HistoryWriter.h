@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <coroutine>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
     // Completes when a write holding this content (or newer content) has finished; throws a
     // Failure ("FileSystemException") when that write failed.
     QCoro::Task<> write(QString path, QByteArray content);
+    // The same with content made on the worker thread, right before it is written; content that
+    // a newer one replaces before its turn is never made.
+    QCoro::Task<> write(QString path, std::function<QByteArray()> makeContent);
 
     // Synchronous write of one whole file (owner-only) through a temporary file; empty on
     // success, else the error text. On failure the old file is left as it was.
@@ -47,6 +51,6 @@ private:
 
     std::shared_ptr<Batch> m_next; // collects the content asked for while a write runs
     QString m_pendingPath;
-    QByteArray m_pendingContent;
+    std::function<QByteArray()> m_pendingContent;
     bool m_running = false;
 };

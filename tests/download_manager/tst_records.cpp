@@ -2,9 +2,11 @@
 #include "download_manager/Records.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QThread>
 
 Q_DECLARE_METATYPE(JobState)
 
@@ -46,6 +48,33 @@ private slots:
         const auto parsed = Instant::parseIso(input);
         QVERIFY(parsed);
         QCOMPARE(parsed->toIsoString(), written);
+    }
+
+    // Local times go through the system's zone, summer time included, both ways. Each thread
+    // reads the zone once, so the zone is set before a new thread first uses one.
+    void localTimesFollowTheZonesSummerTime() {
+        if (!QFileInfo::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin")))
+            QSKIP("no zone data");
+        const QByteArray before = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        QList<std::pair<QString, QString>> seen; // written back, in UTC
+        QThread *thread = QThread::create([&seen] {
+            for (const char *text : {"2024-07-01T12:00:00.000", "2024-01-15T12:00:00.000"}) {
+                const auto parsed = Instant::parseIso(QString::fromLatin1(text));
+                const Instant utc{parsed ? parsed->microsSinceEpoch : 0, true};
+                seen.append({parsed ? parsed->toIsoString() : QString(), utc.toIsoString()});
+            }
+        });
+        thread->start();
+        thread->wait();
+        delete thread;
+        if (before.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", before);
+        QCOMPARE(seen, (QList<std::pair<QString, QString>>{
+                           {"2024-07-01T12:00:00.000", "2024-07-01T10:00:00.000Z"},
+                           {"2024-01-15T12:00:00.000", "2024-01-15T11:00:00.000Z"}}));
     }
 
     void fromJsonFallbacks() {
