@@ -120,7 +120,11 @@ public:
         m_timer.setInterval(kTickMs);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last - kTickMs * 1'000'000LL);
+            const qint64 late = now - m_last - kTickMs * 1'000'000LL;
+            if (late > m_longest) {
+                m_longest = late;
+                m_longestAt = now;
+            }
             m_last = now;
         });
         m_clock.start();
@@ -128,6 +132,8 @@ public:
         m_timer.start();
     }
     double longestLateMs() const { return m_longest / 1e6; }
+    // When the longest lateness ended, in seconds since the meter started.
+    double longestAtSeconds() const { return m_longestAt / 1e9; }
 
 private:
     static constexpr int kTickMs = 5;
@@ -135,6 +141,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_longestAt = 0;
 };
 
 QByteArray thumbnailPng() {
@@ -406,7 +413,6 @@ int downloadsScenario(int count, const QString &work) {
     QTimer::singleShot(600'000, &done, &QEventLoop::quit);
 
     TickMeter late;
-    BlockMeter blocked;
     QElapsedTimer clock;
     clock.start();
     auto started = engine->enqueueDownloads(false, QStringLiteral("best"), links);
@@ -415,8 +421,9 @@ int downloadsScenario(int count, const QString &work) {
     server.kill();
     server.waitForFinished();
     std::printf("downloads N=%d started at once: %d completed, %d failed in %.1f s | event loop "
-                "late at most %5.1f ms, blocked at most %5.1f ms\n",
-                count, finished, failed, wallMs / 1000, late.longestLateMs(), blocked.longestMs());
+                "late at most %5.1f ms (%.1f s after the start)\n",
+                count, finished, failed, wallMs / 1000, late.longestLateMs(),
+                late.longestAtSeconds());
     return failed == 0 && finished == count ? 0 : 6;
 }
 

@@ -3,11 +3,14 @@
 #include "base/Failure.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <coroutine>
 #include <csignal>
@@ -69,8 +72,27 @@ struct StartedAwaiter {
     bool await_resume() const { return *outcome; }
 };
 
+// Starting a child copies the app's memory map, which takes a few milliseconds; a burst of
+// starts (a pasted message with 50 links) would hold up the window for all of them together.
+// Starts therefore get turns at least a frame apart; a lone start waits for nothing.
+QCoro::Task<> waitForStartTurn() {
+    constexpr qint64 spacingMs = 16;
+    thread_local const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    thread_local qint64 nextTurnMs = 0;
+    const qint64 now = clock.elapsed();
+    const qint64 turn = std::max(now, nextTurnMs);
+    nextTurnMs = turn + spacingMs;
+    if (turn > now)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(turn - now));
+}
+
 QCoro::Task<ProcessHandle> launch(QString program, QStringList arguments, QIODevice::OpenMode mode,
                                   ChildPriority priority) {
+    co_await waitForStartTurn();
     ProcessHandle process(new QProcess, &deleteProcess);
 #if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
     // Runs in the child between fork and exec: only async-signal-safe calls. A failure leaves
