@@ -94,7 +94,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page.runtimeVersion(), QStringLiteral("2.5.6"), 20000);
         QTRY_COMPARE(page.statusText(), QStringLiteral("JavaScript runtime installed"));
         const QStringList afterActivation = seen->mid(seen->indexOf("Engine activated"));
-        QCOMPARE(afterActivation, (QStringList{"Engine activated", "JavaScript runtime installed"}));
+        QCOMPARE(afterActivation,
+                 (QStringList{"Engine activated", "JavaScript runtime installed"}));
         QCOMPARE(versions.size(), 1);
     }
 
