@@ -85,7 +85,8 @@ private slots:
         QVERIFY(engine.restoredPreviousEngine());
         QCOMPARE(readFile(engine.engineFile()), good);
         QCOMPARE(engine.engineVersion(), QStringLiteral("2001.02.03"));
-        QVERIFY(finished.wait(60000)); // the background update (unreachable here) ends
+        // The background update (unreachable here) ends, perhaps before the start has returned.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
     }
 
     // Start-up looks for ffmpeg: found, its place and version are kept and nothing is said;
@@ -324,10 +325,11 @@ private slots:
         placeEngine(home.supportDir(), "#!/bin/sh\n");
         IdleEngine engine;
         QSignalSpy done(&engine, &DownloadEngine::runtimeDone);
+        // A quick answer may arrive before the start has returned: count, do not wait for one.
         await(engine.initialize());
-        QVERIFY(done.wait(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
         await(engine.initialize());
-        QVERIFY(done.wait(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 60000);
         QCOMPARE(runtime.checksumRequests(), 2);
         const QString told = done.at(0).first().toString();
         QVERIFY2(told.startsWith(QStringLiteral("The JavaScript runtime download could not be "
