@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Window
 import QtMultimedia
 import Vidlark
@@ -170,6 +171,11 @@ Item {
         visibility: controls.fullScreen ? Window.FullScreen : Window.Hidden
         color: "black"
         title: "Vidlark"
+        // A window of its own does not inherit the app window's colours.
+        Material.theme: Material.Dark
+        Material.accent: Theme.accent
+        Material.primary: Theme.accent
+        Material.foreground: Theme.text
         onVisibleChanged: if (visible) fullScope.forceActiveFocus()
         onClosing: controls.leaveFullScreen()
 

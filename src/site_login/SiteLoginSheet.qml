@@ -14,7 +14,8 @@ BottomSheet {
     required property SiteLogin login
 
     width: parent ? Math.min(parent.width, 1100) : 1100
-    height: parent ? parent.height * 0.94 : 700
+    // The sheet's resting place follows its implicit height, so the size is set there.
+    implicitHeight: parent ? parent.height * 0.94 : 700
     onClosed: sheet.login.sheetClosed()
 
     Connections {

@@ -212,6 +212,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(finishedAt(login, at("/first")), 20000);
         QCOMPARE(item("siteAddressField")->property("text").toString(), at("/first"));
         QCOMPARE(item("siteNotice")->property("text").toString(), kLoaded);
+        // The sheet takes most of the window, and the whole web view is on screen.
+        QQuickItem *view = item("siteWebView");
+        const QRectF shown = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+        QTRY_VERIFY(QRectF(0, 0, window->width(), window->height()).contains(shown));
+        QVERIFY2(shown.height() > window->height() / 2,
+                 qPrintable(QString::number(shown.height())));
 
         QMetaObject::invokeMethod(item("siteDoneButton"), "clicked");
         QCOMPARE(homePage->statusText(), QStringLiteral("Site session saved for ") + at("/first") +
