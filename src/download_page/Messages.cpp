@@ -37,9 +37,15 @@ QString friendlyMessage(const QString &text) {
                                                      QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression traceback(u',' + WhiteSpace::pattern() +
                                               QStringLiteral(R"(*Traceback[\s\S]*$)"));
+    // The engine's own request to file a bug with its project, up to the end of its line: once
+    // the engine's name is hidden it would point at an address that does not exist.
+    static const QRegularExpression bugReportRequest(
+        u";?" + WhiteSpace::pattern() + QStringLiteral("*please report this issue on[^\n]*"),
+        QRegularExpression::CaseInsensitiveOption);
 
     QString cleaned = text;
     cleaned.remove(platformExceptionPrefix());
+    cleaned.remove(bugReportRequest);
     cleaned.replace(androidCode, QStringLiteral("Engine"));
     cleaned.replace(engineName, QStringLiteral("engine"));
     cleaned.replace(engineNameJoined, QStringLiteral("engine"));

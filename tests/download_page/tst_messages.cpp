@@ -51,6 +51,18 @@ private slots:
         QTest::addRow("engine name hidden")
             << QStringLiteral("Exception: YT-DLP crashed; ytdlp and Yt-Dlp too")
             << QStringLiteral("Exception: engine crashed; engine and engine too");
+        QTest::addRow("request to report a bug dropped")
+            << QStringLiteral(
+                   "Exception: ERROR: [generic] None: Unable to download webpage: timed out "
+                   "(caused by TimeoutError('timed out')); please report this issue on  "
+                   "https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the appropriate "
+                   "issue template. Confirm you are on the latest version using  yt-dlp -U")
+            << QStringLiteral("Exception: ERROR: [generic] None: Unable to download webpage: "
+                              "timed out (caused by TimeoutError('timed out'))");
+        QTest::addRow("bug request on one line of several")
+            << QStringLiteral("ERROR: [generic] x: HTTP Error 404: Not Found; Please report this "
+                              "issue on https://example.org\nWARNING: retrying")
+            << QStringLiteral("ERROR: [generic] x: HTTP Error 404: Not Found\nWARNING: retrying");
         QTest::addRow("android code")
             << QStringLiteral("android_engine_missing failed") << QStringLiteral("Engine failed");
         QTest::addRow("platform exception")
