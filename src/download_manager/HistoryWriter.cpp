@@ -1,33 +1,18 @@
 #include "download_manager/HistoryWriter.h"
 
 #include "base/Failure.h"
+#include "base/WholeFile.h"
 
 #include <QFutureWatcher>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 HistoryWriter::HistoryWriter(QObject *parent)
     : QObject(parent) {}
 
 QString HistoryWriter::writeWhole(const QString &path, const QByteArray &content) {
-    const auto failed = [&path](const QString &error) -> QString {
-        return error + QStringLiteral(", path = '") + path + u'\'';
-    };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    // QSaveFile buffers: a full disk shows only at the flush, and commit() would still rename
-    // the short temporary file over the old one. Check every step before committing.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(content) != content.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return failed(error);
-    }
-    if (!file.commit())
-        return failed(file.errorString());
-    return {};
+    const QString error =
+        writeWholeFile(path, content, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return error.isEmpty() ? error : error + QStringLiteral(", path = '") + path + u'\'';
 }
 
 QCoro::Task<> HistoryWriter::write(QString path, QByteArray content) {

@@ -1,6 +1,7 @@
 #include "Thumbnails.h"
 
 #include "base/Failure.h"
+#include "base/WholeFile.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -19,14 +19,9 @@ namespace {
 constexpr qsizetype kLongestStem = 80;
 
 QString writeWhole(const QString &path, const QByteArray &content) {
-    QSaveFile file(path);
-    // QSaveFile buffers its writes: a full disk or a failed write may only show at flush().
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
-                         file.flush() && file.error() == QFileDevice::NoError;
-    // commit() syncs the temporary file to disk before it renames it over the target.
-    if (!written || !file.commit())
-        throw Failure(file.errorString() + QStringLiteral(", path = '") + path + u'\'',
-                      FailureKind::FileSystem);
+    const QString error = writeWholeFile(path, content);
+    if (!error.isEmpty())
+        throw Failure(error + QStringLiteral(", path = '") + path + u'\'', FailureKind::FileSystem);
     return path;
 }
 

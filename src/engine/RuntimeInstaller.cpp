@@ -2,6 +2,7 @@
 
 #include "base/FormatSize.h"
 #include "base/Settings.h"
+#include "base/WholeFile.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -245,11 +245,5 @@ QString RuntimeInstaller::writeState(const QString &path, const State &state) {
     QJsonObject object;
     object.insert(QStringLiteral("checkedAt"), state.checkedAt.toString(Qt::ISODateWithMs));
     object.insert(QStringLiteral("assetSha256"), QString::fromLatin1(state.assetDigest));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return writeWholeFile(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }

@@ -102,8 +102,18 @@ private slots:
         QCOMPARE(QFile::permissions(path) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
     }
 
-    // A full disk: the write fails and the old history stays whole.
+    // A full disk: the write fails, says why, and the old history stays whole.
+    void fullDiskKeepsTheOldFileAndFails_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("room"); // left free on the disk
+        // Smaller than the file buffer, so the error shows only when the buffer is flushed.
+        QTest::addRow("within the buffer, no room") << 10000 << 0;
+        // Larger than the room left: the write stops short without an error of its own.
+        QTest::addRow("past the room left") << 300000 << 65536;
+    }
     void fullDiskKeepsTheOldFileAndFails() {
+        QFETCH(int, size);
+        QFETCH(int, room);
         if (geteuid() != 0)
             QSKIP("mounting a small file system needs root");
         QTemporaryDir dir;
@@ -119,10 +129,12 @@ private slots:
             QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
             while (filler.write(QByteArray(4096, 'x')) == 4096) {
             }
+            QVERIFY(filler.resize(filler.size() - room));
         }
-        // Smaller than the file buffer, so the error shows only when the buffer is flushed.
-        const QByteArray content(10000, ' ');
-        QVERIFY(!HistoryWriter::writeWhole(path, content).isEmpty());
+        const QByteArray content(size, ' ');
+        const QString error = HistoryWriter::writeWhole(path, content);
+        QVERIFY2(error.startsWith(QStringLiteral("No space left on device, path = '")),
+                 qPrintable(error));
         QCOMPARE(readFile(path), old);
 
         HistoryWriter writer;
