@@ -258,13 +258,16 @@ private slots:
                  QStringLiteral("http://127.0.0.1:8008"));
         QCOMPARE(seen->value(1), QStringLiteral("Bridge URL saved"));
         QCOMPARE(page.settings()->bridgeUrlText(), QStringLiteral("http://127.0.0.1:8008"));
-        QCOMPARE(page.statusText(), QStringLiteral("Engine activated"));
+        // The start-up runs again. The engine's background update may report after it.
+        QVERIFY2(seen->mid(2).contains(QStringLiteral("Engine activated")),
+                 qPrintable(seen->join(u'|')));
 
-        // Blank or a single slash stores nothing and says nothing.
-        const QString before = page.statusText();
+        // Blank or a single slash stores nothing and says nothing of its own.
+        const qsizetype before = seen->size();
         page.settings()->setBridgeUrlText(QStringLiteral(" / "));
         await(page.settings()->saveBridge());
-        QCOMPARE(page.statusText(), before);
+        for (const QString &status : seen->mid(before))
+            QCOMPARE(status, QStringLiteral("Engine updated"));
         QCOMPARE(QSettings(QStringLiteral("Vidlark"), QStringLiteral("Vidlark"))
                      .value(QStringLiteral("bridgeUrl"))
                      .toString(),

@@ -9,6 +9,7 @@
 #include "EngineFixtures.h"
 #include "FakeEngine.h"
 #include "Fixtures.h"
+#include "QuickFind.h"
 #include "download_manager/DownloadEngine.h"
 #include "download_page/DesktopNotifier.h"
 #include "download_page/FileRevealer.h"
@@ -88,16 +89,6 @@ DownloadJob job(const QString &id, JobState state, const QString &error = {}) {
                        QStringLiteral("status"),
                        std::nullopt,
                        error.isEmpty() ? std::nullopt : std::optional<QString>(error)};
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &name) {
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -343,11 +334,9 @@ private slots:
         auto *window = qobject_cast<QQuickWindow *>(qml.rootObjects().first());
         QVERIFY(window);
         window->resize(1280, 800);
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(window->contentItem(), QStringLiteral("homeView")),
-                                 20000);
-        auto *page = findItem(window->contentItem(), QStringLiteral("homeView"))
-                         ->property("page")
-                         .value<HomePage *>();
+        QTRY_VERIFY_WITH_TIMEOUT(findNamed(window->contentItem(), "homeView"), 20000);
+        auto *page =
+            findNamed(window->contentItem(), "homeView")->property("page").value<HomePage *>();
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->busy(), 20000);
 
@@ -370,9 +359,8 @@ private slots:
         page->setCurrentPage(HomePage::Page::History);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QQuickItem *button = nullptr;
-        QTRY_VERIFY(
-            (button = findItem(window->contentItem(), QStringLiteral("showInFolderButton"))) &&
-            button->isVisible() && button->width() > 0);
+        QTRY_VERIFY((button = findNamed(window->contentItem(), "showInFolderButton")) &&
+                    button->isVisible() && button->width() > 0);
         // The page lays the new panel out before it draws it.
         QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
         window->update();

@@ -4,6 +4,7 @@
 #include "app/HomePage.h"
 
 #include "Fixtures.h"
+#include "QuickFind.h"
 #include "download_manager/DownloadEngine.h"
 #include "download_page/HistoryScreen.h"
 
@@ -22,16 +23,6 @@ constexpr int entries = 5000;
 
 QString idOf(int n) {
     return QStringLiteral("job-%1").arg(n);
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &name) {
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -98,17 +89,14 @@ private slots:
         window = qobject_cast<QQuickWindow *>(qml->rootObjects().first());
         QVERIFY(window);
         window->resize(1280, 800);
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(window->contentItem(), QStringLiteral("homeView")),
-                                 20000);
-        page = findItem(window->contentItem(), QStringLiteral("homeView"))
-                   ->property("page")
-                   .value<HomePage *>();
+        QTRY_VERIFY_WITH_TIMEOUT(findNamed(window->contentItem(), "homeView"), 20000);
+        page = findNamed(window->contentItem(), "homeView")->property("page").value<HomePage *>();
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->busy(), 20000);
         QCOMPARE(page->history()->model()->rowCount(), entries);
 
         page->setCurrentPage(HomePage::Page::History);
-        QTRY_VERIFY(list = findItem(window->contentItem(), QStringLiteral("historyRows")));
+        QTRY_VERIFY(list = findNamed(window->contentItem(), "historyRows"));
         QVERIFY(QTest::qWaitForWindowExposed(window));
         // The window may have been shown long before (start-up takes its time): the new page
         // must have been laid out before its rows are looked at.
@@ -117,9 +105,7 @@ private slots:
 
     void onlyTheRowsInSightExist() {
         QTRY_VERIFY(rowAt(0));
-        QCOMPARE(findItem(window->contentItem(), QStringLiteral("historyCount"))
-                     ->property("text")
-                     .toString(),
+        QCOMPARE(findNamed(window->contentItem(), "historyCount")->property("text").toString(),
                  QStringLiteral("5000 item(s)"));
         QVERIFY2(rowDelegates().size() < 100, qPrintable(QString::number(rowDelegates().size())));
         // The card ends inside the window: the rows scroll within it.
@@ -139,10 +125,10 @@ private slots:
         QTRY_VERIFY(rowAt(row));
         QCOMPARE(rowAt(row)->property("jobId").toString(), idOf(row));
 
-        click(findItem(rowAt(row), QStringLiteral("openButton")));
+        click(findNamed(rowAt(row), "openButton"));
         QTRY_COMPARE(readFile(openedLog), outputOf(row).toUtf8() + '\n');
 
-        click(findItem(rowAt(row), QStringLiteral("deleteButton")));
+        click(findNamed(rowAt(row), "deleteButton"));
         QTRY_COMPARE(page->history()->model()->rowCount(), entries - 1);
         const HistoryList left = page->engine()->history();
         QVERIFY(std::none_of(left.begin(), left.end(),
