@@ -12,6 +12,7 @@ packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
   qml6-module-qtmultimedia qml6-module-qtwebengine
   gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-bad
   qcoro-qt6-dev librnp-dev libzip-dev
   fonts-roboto fonts-dejavu-core fonts-material-design-icons-iconfont
   xdg-utils ffmpeg

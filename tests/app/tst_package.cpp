@@ -152,6 +152,7 @@ private slots:
         QTest::newRow("web view QML") << QStringLiteral("qml6-module-qtwebengine");
         QTest::newRow("player QML") << QStringLiteral("qml6-module-qtmultimedia");
         QTest::newRow("media decoding") << QStringLiteral("gstreamer1.0-plugins-good");
+        QTest::newRow("streamed previews") << QStringLiteral("gstreamer1.0-plugins-bad");
         QTest::newRow("font") << QStringLiteral("fonts-roboto");
         QTest::newRow("URL and file opener") << QStringLiteral("xdg-utils");
         QTest::newRow("video and audio merging") << QStringLiteral("ffmpeg");

@@ -7,6 +7,8 @@
 #include "base/Failure.h"
 #include "download_page/StatusLine.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +28,7 @@ public:
     }
     QString clip() const { return server.url(QStringLiteral("/clip.mp4")); }
     QString webm() const { return server.url(QStringLiteral("/clip.webm")); }
+    QString playlist() const { return server.url(QStringLiteral("/hls/clip.m3u8")); }
     QString missing() const { return server.url(QStringLiteral("/missing.mp4")); }
     QString silent() const { return server.url(QStringLiteral("/silent.mp4")); }
     QString thumbnail() const { return server.url(QStringLiteral("/thumb.jpg")); }
@@ -84,12 +87,29 @@ private:
                     QStringLiteral("libopus"),
                     webmFile});
         webmContent = readFile(webmFile);
+        // The same clip as a streamed playlist of one-second segments.
+        QDir(dir.path()).mkdir(QStringLiteral("hls"));
+        runCommand(QStringLiteral("ffmpeg"),
+                   {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                    QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-c"),
+                    QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("hls"),
+                    QStringLiteral("-hls_time"), QStringLiteral("1"),
+                    QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
+                    dir.path() + QStringLiteral("/hls/clip.m3u8")});
     }
     HttpReply answer(const HttpRequest &request) {
         if (request.path == "/clip.mp4")
             return LoopbackServer::fileReply(request, content, "video/mp4");
         if (request.path == "/clip.webm")
             return LoopbackServer::fileReply(request, webmContent, "video/webm");
+        if (request.path.startsWith("/hls/")) {
+            QFile file(dir.path() + QString::fromUtf8(request.path));
+            if (file.open(QIODevice::ReadOnly))
+                return LoopbackServer::fileReply(request, file.readAll(),
+                                                 request.path.endsWith(".m3u8")
+                                                     ? "application/vnd.apple.mpegurl"
+                                                     : "video/mp2t");
+        }
         if (request.path == "/silent.mp4") {
             HttpReply reply;
             reply.hang = true;
@@ -170,11 +190,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!preview.showingVideo(), kPlayTimeout);
     }
 
-    // The formats that sites offer as previews: H.264 with AAC in MP4, VP9 with Opus in WebM.
+    // The formats that sites offer as previews: H.264 with AAC in MP4, VP9 with Opus in WebM,
+    // and streamed playlists where a site has no single file.
     void playsPreviewFormats_data() {
         QTest::addColumn<QString>("address");
         QTest::addRow("H.264 and AAC in MP4") << Clips::instance().clip();
         QTest::addRow("VP9 and Opus in WebM") << Clips::instance().webm();
+        QTest::addRow("H.264 and AAC in an HLS playlist") << Clips::instance().playlist();
     }
     void playsPreviewFormats() {
         QFETCH(QString, address);
