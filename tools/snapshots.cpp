@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <algorithm>
+
 Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 
 namespace {
@@ -257,10 +259,19 @@ int main(int argc, char *argv[]) {
             scroller ? scroller->property("contentItem").value<QQuickItem *>() : nullptr;
         if (!flickable)
             return;
+        auto *card = qobject_cast<QQuickItem *>(findNamed(window, QStringLiteral("mediaCard")));
         for (const QSize size : {QSize(1280, 800), QSize(600, 900)}) {
             window->resize(size);
             settle();
-            flickable->setProperty("contentY", 820);
+            // The page scrolled so that the card's top is in sight, however long the queue is.
+            const qreal top =
+                card ? card->mapToItem(flickable->property("contentItem").value<QQuickItem *>(),
+                                       QPointF(0, 0))
+                           .y()
+                     : 820;
+            const qreal bottom =
+                flickable->property("contentHeight").toReal() - flickable->height();
+            flickable->setProperty("contentY", std::clamp(top - 24, 0.0, std::max(0.0, bottom)));
             settle();
             window->grabWindow().save(
                 out +
