@@ -163,7 +163,7 @@ QCoro::Task<> DownloadEngine::initialize() {
     m_runner->setPaths(m_paths->engineFile, m_paths->downloadsDir, m_paths->siteCookieFile);
     m_history->setFile(m_paths->historyFile);
     // The history is read while ffmpeg is looked for.
-    QCoro::Task<> historyLoaded = m_history->loadInBackground();
+    QCoro::Task<> historyLoaded = m_history->load();
 
     // Every analysis and download run is told where ffmpeg is.
     const FfmpegProgram ffmpeg = co_await FfmpegLocator::find(bin);

@@ -41,13 +41,7 @@ HistoryStore::FileContent HistoryStore::readFile(const QString &path) {
     }
 }
 
-void HistoryStore::load() {
-    m_loaded = false;
-    m_loadFailure = nullptr;
-    takeContent(readFile(m_file));
-}
-
-QCoro::Task<> HistoryStore::loadInBackground() {
+QCoro::Task<> HistoryStore::load() {
     m_loaded = false;
     m_loadFailure = nullptr;
     const QString path = m_file;

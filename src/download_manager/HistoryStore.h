@@ -25,10 +25,8 @@ public:
 
     // Replaces the list by the file's content; a missing file leaves the list as it is. Throws a
     // Failure naming the problem when the file cannot be read or parsed, and leaves it alone.
-    void load();
-    // The same, with the file read and decoded on a worker thread; a long history never holds
-    // up the window.
-    QCoro::Task<> loadInBackground();
+    // The file is read and decoded on a worker thread: a long history never holds up the window.
+    QCoro::Task<> load();
     // Throws the load failure (or a Failure saying the history is not loaded) unless the file
     // has been loaded since it was set. Until then nothing writes the file.
     void requireLoaded() const;

@@ -150,14 +150,14 @@ private slots:
         const QString file = dir.path() + QStringLiteral("/history.json");
         HistoryStore store;
         store.setFile(file);
-        store.load(); // no file yet: nothing to load
+        await(store.load()); // no file yet: nothing to load
         QVERIFY(store.entries().isEmpty());
         await(store.add(entry(QStringLiteral("1"))));
         await(store.add(entry(QStringLiteral("2"))));
 
         HistoryStore reread;
         reread.setFile(file);
-        reread.load();
+        await(reread.load());
         QCOMPARE(reread.entries(),
                  (HistoryList{entry(QStringLiteral("2")), entry(QStringLiteral("1"))}));
     }
@@ -166,7 +166,7 @@ private slots:
         QTemporaryDir dir;
         HistoryStore store;
         store.setFile(dir.path() + QStringLiteral("/missing/history.json"));
-        store.load();
+        await(store.load());
         const QString error = failureOf(store.add(entry(QStringLiteral("1"))));
         QVERIFY2(error.startsWith(QStringLiteral("FileSystemException: ")), qPrintable(error));
         QCOMPARE(store.entries().size(), 1);
@@ -182,14 +182,14 @@ private slots:
         writeFile(file, "[{broken");
         HistoryStore store;
         store.setFile(file);
-        QVERIFY_THROWS_EXCEPTION(Failure, store.load());
+        QVERIFY_THROWS_EXCEPTION(Failure, await(store.load()));
         const QString error = failureOf(store.add(entry(QStringLiteral("1"))));
         QVERIFY2(error.startsWith(QStringLiteral("FormatException")), qPrintable(error));
         QVERIFY(!failureOf(store.remove(QStringLiteral("1"))).isEmpty());
         QCOMPARE(readFile(file), QByteArray("[{broken"));
 
         writeFile(file, "[]");
-        store.load();
+        await(store.load());
         await(store.add(entry(QStringLiteral("2"))));
         QVERIFY(readFile(file).contains("\"2\""));
     }
@@ -198,7 +198,7 @@ private slots:
         QTemporaryDir dir;
         HistoryStore store;
         store.setFile(dir.path() + QStringLiteral("/history.json"));
-        store.load();
+        await(store.load());
         await(store.add(entry(QStringLiteral("9"), QStringLiteral("/second"))));
         await(store.add(entry(QStringLiteral("8"))));
         await(store.add(entry(QStringLiteral("9"), QStringLiteral("/first"))));
@@ -234,7 +234,7 @@ private slots:
 
         HistoryStore store;
         store.setFile(dir.path() + QStringLiteral("/history.json"));
-        store.load();
+        await(store.load());
         if (listedElsewhere) // the same file under another spelling
             await(store.add(
                 entry(QStringLiteral("2"), downloads + QStringLiteral("/folder/../clip.mp4"))));

@@ -58,7 +58,7 @@ struct Setup {
         writeScript(engineFile, fakeEngineScript(body));
         QDir().mkpath(downloadsDir);
         history.setFile(historyFile);
-        history.load();
+        await(history.load());
         runner.setPaths(engineFile, downloadsDir);
         runner.setTimings(quickTimings());
     }
