@@ -10,6 +10,8 @@ TapHandler {
     acceptedButtons: Qt.RightButton
     // The TextField or TextArea this menu edits.
     readonly property Item field: parent
+    // What Paste does; the field's own paste unless the field wants another.
+    property var paste: () => handler.field.paste()
 
     property Menu menu: Menu {
         objectName: "editMenu"
@@ -46,7 +48,7 @@ TapHandler {
             objectName: "editPaste"
             text: "Paste"
             enabled: handler.field.canPaste
-            onTriggered: handler.field.paste()
+            onTriggered: handler.paste()
         }
         MenuSeparator {}
         MenuItem {

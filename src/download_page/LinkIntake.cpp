@@ -10,6 +10,10 @@
 
 namespace {
 
+// Laying out a text this long takes the link box a second or more, during which the window
+// does not answer; such a text goes in as the links it holds.
+constexpr qsizetype kLongText = 100'000;
+
 // The web links among the URLs, one a line; other schemes (dropped files) are left out.
 QString webLinks(const QList<QUrl> &urls) {
     QStringList links;
@@ -59,6 +63,10 @@ void LinkIntake::paste() {
     add(clipboardText());
 }
 
+bool LinkIntake::clipboardTextIsLong() const {
+    return clipboardText().size() > kLongText;
+}
+
 void LinkIntake::acceptSuggestion() {
     const QStringList links = m_suggested;
     setSuggested({});
@@ -100,7 +108,9 @@ void LinkIntake::offerClipboard() {
     setSuggested(links);
 }
 
-void LinkIntake::add(const QString &text) {
+void LinkIntake::add(const QString &incoming) {
+    const QString text =
+        incoming.size() > kLongText ? extractLinks(incoming).join(u'\n') : incoming;
     if (text.trimmed().isEmpty())
         return;
     QString box = m_form->linkText();

@@ -11,7 +11,9 @@ class QWindow;
 // Text and links that come into the link box from outside the app: the clipboard, through the
 // paste button or the suggestion offered when a window of the app becomes active, and text or
 // links dropped on the window. The box is only ever filled on the user's act: the suggestion
-// says how many links the clipboard holds and waits for a click.
+// says how many links the clipboard holds and waits for a click. A text of more than 100,000
+// characters (a long chat log) goes in as its links, one a line: the box would take seconds to
+// lay it out.
 class LinkIntake : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,6 +29,9 @@ public:
 
     // Adds the clipboard's text (or, without text, its web links) to the link box.
     Q_INVOKABLE void paste();
+    // Whether the clipboard's text is too long to go into the box as it is; the box's own paste
+    // then hands over to paste().
+    Q_INVOKABLE bool clipboardTextIsLong() const;
     // Adds the suggested links to the link box, one a line.
     Q_INVOKABLE void acceptSuggestion();
     Q_INVOKABLE void dismissSuggestion();
@@ -43,7 +48,7 @@ private:
     void onFocusWindowChanged(QWindow *window);
     // Suggests the clipboard's links while the box is empty, once for each clipboard text.
     void offerClipboard();
-    void add(const QString &text);
+    void add(const QString &incoming);
     void setSuggested(const QStringList &links);
 
     DownloadForm *m_form;

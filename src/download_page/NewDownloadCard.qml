@@ -99,6 +99,11 @@ Card {
                     onTextChanged: if (card.form.linkText !== text) card.form.linkText = text
                     // Ctrl+Enter (Cmd+Enter on macOS) analyses; the text stays as it is.
                     Keys.onPressed: (event) => {
+                        if (event.matches(StandardKey.Paste) && card.intake.clipboardTextIsLong()) {
+                            card.intake.paste()
+                            event.accepted = true
+                            return
+                        }
                         if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                                 && (event.modifiers & Qt.ControlModifier)) {
                             if (card.form.analyzeEnabled)
@@ -117,7 +122,14 @@ Card {
                         linkBox.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         event.accepted = true
                     }
-                    EditMenu {}
+                    EditMenu {
+                        paste: () => {
+                            if (card.intake.clipboardTextIsLong())
+                                card.intake.paste()
+                            else
+                                linkBox.paste()
+                        }
+                    }
                 }
             }
             ToolButton {

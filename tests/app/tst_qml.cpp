@@ -24,6 +24,13 @@ Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 
 namespace {
 
+// A chat log of about 150,000 characters with two links in it.
+QString longChat() {
+    return QStringLiteral("ok see this ").repeated(6000) +
+           QStringLiteral("https://a.example.com/1 ") +
+           QStringLiteral("lol hello ").repeated(6000) + QStringLiteral("https://b.example.com/2");
+}
+
 void setClipboardText(const QString &text) {
     QGuiApplication::clipboard()->setText(text);
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
@@ -378,6 +385,9 @@ private slots:
         QTest::newRow("blank box") << " \n" << text << text;
         QTest::newRow("empty clipboard")
             << "https://c.example.com/0" << QString() << "https://c.example.com/0";
+        QTest::newRow("long chat log: its links")
+            << "https://c.example.com/0" << longChat()
+            << "https://c.example.com/0\nhttps://a.example.com/1\nhttps://b.example.com/2";
     }
 
     void pasteButtonAddsTheClipboard() {
@@ -389,6 +399,29 @@ private slots:
         click(item("pasteButton"));
         QCOMPARE(page->downloadForm()->linkText(), after);
         QTRY_COMPARE(item("linkBox")->property("text").toString(), after);
+        page->downloadForm()->setLinkText(QString());
+    }
+
+    // The box's own paste (Ctrl+V) takes short text as it is, at the cursor, and a long text as
+    // its links.
+    void ctrlVInTheBox_data() {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("short text") << QStringLiteral("see https://a.example.com/1")
+                                    << QStringLiteral("see https://a.example.com/1");
+        QTest::newRow("long chat log")
+            << longChat() << QStringLiteral("https://a.example.com/1\nhttps://b.example.com/2");
+    }
+    void ctrlVInTheBox() {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, after);
+        page->downloadForm()->setLinkText(QString());
+        setClipboardText(clipboard);
+        QQuickItem *box = item("linkBox");
+        box->forceActiveFocus();
+        QTRY_VERIFY(box->hasActiveFocus());
+        QTest::keySequence(window, QKeySequence::Paste);
+        QTRY_COMPARE(page->downloadForm()->linkText(), after);
         page->downloadForm()->setLinkText(QString());
     }
 
