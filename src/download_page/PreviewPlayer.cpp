@@ -76,7 +76,7 @@ PreviewPlayer::PreviewPlayer(std::chrono::milliseconds startLimit, QObject *pare
 PreviewPlayer::~PreviewPlayer() {
     // Stop listening before the player goes; a start still waiting is resumed as abandoned.
     disconnect(m_player, nullptr, this, nullptr);
-    m_player->stop();
+    unload();
 }
 
 QObject *PreviewPlayer::videoOutput() const {
@@ -102,7 +102,7 @@ void PreviewPlayer::setInputs(const QString &thumbnailUrl, const QString &previe
     ++m_generation;
     if (m_start)
         m_start->abandon();
-    m_player->stop();
+    unload();
     setShowingVideo(false);
     setStarting(false);
     setPreviewError(QString());
@@ -130,7 +130,7 @@ QCoro::Task<> PreviewPlayer::startPreview() {
     if (!self || generation != m_generation)
         co_return;
     if (error) {
-        m_player->stop();
+        unload();
         setShowingVideo(false);
         setStarting(false);
         setPreviewError(QStringLiteral("Preview failed"));
@@ -179,9 +179,16 @@ QCoro::Task<> PreviewPlayer::openStream() {
 void PreviewPlayer::onPlaybackCompleted() {
     if (!m_showingVideo)
         return;
-    m_player->stop();
+    unload();
     setShowingVideo(false);
     setStarting(false);
+}
+
+void PreviewPlayer::unload() {
+    // Let the stream go instead of stopping it. Stopping rewinds, and rewinding a stream whose
+    // HTTP request is still on the way, then closing it soon after, can crash GStreamer's HTTP
+    // source. Every start opens its stream afresh, so nothing is lost.
+    m_player->setSource(QUrl());
 }
 
 void PreviewPlayer::setShowingVideo(bool on) {

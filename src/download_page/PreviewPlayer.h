@@ -73,6 +73,7 @@ private:
     void setStarting(bool on);
     void setPreviewError(const QString &text);
     void onPlaybackCompleted();
+    void unload();
 
     QMediaPlayer *m_player;
     QAudioOutput *m_audio;

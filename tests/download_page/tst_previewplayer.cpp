@@ -296,6 +296,8 @@ private slots:
         QVERIFY(preview.starting());
         preview.setInputs(QString(), Clips::instance().missing());
         QVERIFY(!preview.starting());
+        // The stream is let go, not rewound while its request is on the way.
+        QVERIFY(preview.player()->source().isEmpty());
         // The abandoned start ends without showing video or a caption.
         QTest::qWait(0);
         QVERIFY(shown.isEmpty());
@@ -303,6 +305,22 @@ private slots:
         await(preview.startPreview());
         QCOMPARE(preview.previewError(), QStringLiteral("Preview failed"));
         QVERIFY(shown.isEmpty());
+    }
+
+    void inputsChangedWhileTheStreamOpensAgainAndAgain() {
+        // A stream dropped while its request is on the way, and the next one opened at once,
+        // many times over: each start ends in its own outcome and the player never crashes.
+        for (int i = 0; i < 6; ++i) {
+            PreviewPlayer preview;
+            preview.setInputs(QString(), Clips::instance().clip());
+            preview.play();
+            QTest::qWait(i % 3);
+            preview.setInputs(QString(), Clips::instance().missing());
+            QTest::qWait(0);
+            await(preview.startPreview());
+            QCOMPARE(preview.previewError(), QStringLiteral("Preview failed"));
+            QVERIFY(!preview.showingVideo());
+        }
     }
 
     void anotherPageGetsANewPlayerAndTheOldOneIsReleased() {
