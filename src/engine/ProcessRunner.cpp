@@ -223,14 +223,17 @@ ChannelLines::ChannelLines(QProcess *process, QProcess::ProcessChannel channel, 
         readAvailable();
         close();
     });
-    if (process->state() == QProcess::NotRunning)
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                readAvailable();
+    // Output that arrived before this reader existed has had its ready signal already; it is
+    // read on the next turn of the event loop, once the caller has connected.
+    const bool ended = process->state() == QProcess::NotRunning;
+    QMetaObject::invokeMethod(
+        this,
+        [this, ended] {
+            readAvailable();
+            if (ended)
                 close();
-            },
-            Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void ChannelLines::readAvailable() {

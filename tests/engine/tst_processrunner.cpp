@@ -154,6 +154,20 @@ private slots:
                 collected.lines.indexOf(QStringLiteral("e2")));
     }
 
+    void outputReadBeforeTheReaderExistsStillArrives() {
+        // The child writes a line and waits; the app has already taken the bytes in when the
+        // reader is made, so no further ready signal will come for them.
+        ProcessHandle process = await(
+            startProcess(QStringLiteral("sh"),
+                         {QStringLiteral("-c"), QStringLiteral("echo early; exec sleep 600")}));
+        QTRY_VERIFY_WITH_TIMEOUT(process->bytesAvailable() > 0, 60000);
+        Collected collected;
+        collect(outputLines(process.get()), collected);
+        QTRY_COMPARE(collected.lines, QStringList{QStringLiteral("early")});
+        stopProcess(process.get(), std::chrono::milliseconds(200));
+        QVERIFY(process->state() == QProcess::NotRunning || process->waitForFinished(60000));
+    }
+
     void childWritingInvalidUtf8GivesAnError() {
         const Collected collected =
             await(readAll(QStringLiteral("bash"),
