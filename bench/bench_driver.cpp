@@ -54,7 +54,8 @@ QStringList links(int count, const QString &url) {
 QCoro::Task<> startJobs(DownloadEngine *engine, QStringList urls, QElapsedTimer *clock) {
     co_await engine->initialize();
     startClock(*clock);
-    co_await engine->enqueueDownloads(false, QStringLiteral("best"), urls);
+    const DownloadOptions options{.selector = QStringLiteral("best")};
+    co_await engine->enqueueDownloads(options, urls);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // applying that snapshot, as the download runner and the page do it.
 #include "download_manager/AttemptOutput.h"
 #include "download_manager/JobBoard.h"
-#include "download_page/JobListModel.h"
+#include "queue/JobListModel.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -20,9 +20,9 @@ void BM_LinePath(benchmark::State &state) {
     for (int i = 0; i < 100; ++i) {
         const QString id = QString::number(i);
         ids << id;
-        board.put(DownloadJob{id, JobState::Running, QStringLiteral("https://example.com/v/") + id,
-                              AttemptOutput::preparingTitle, QString(), 0.0,
-                              QStringLiteral("Starting engine..."), std::nullopt, std::nullopt});
+        board.put(DownloadJob{.id = id,
+                              .url = QStringLiteral("https://example.com/v/") + id,
+                              .status = QStringLiteral("Starting engine...")});
     }
 
     // Lines as the engine prints them (with colour), made before the clock runs.

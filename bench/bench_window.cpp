@@ -10,11 +10,11 @@
 //   bench_window downloads <N>   N real downloads (yt-dlp on loopback media made with ffmpeg)
 //                                started at once: the longest stall of the event loop
 #include "app/Application.h"
-#include "app/CachingNetworkFactory.h"
 #include "app/HomePage.h"
 #include "download_manager/DownloadEngine.h"
-#include "download_page/HistoryScreen.h"
-#include "download_page/QueueScreen.h"
+#include "history/HistoryScreen.h"
+#include "page_services/CachingNetworkFactory.h"
+#include "queue/QueueScreen.h"
 
 #include "LoopbackServer.h"
 
@@ -263,15 +263,9 @@ int queueScenario(int jobs) {
         return 4;
     JobList list;
     for (int n = 0; n < jobs; ++n)
-        list << DownloadJob{QString::number(n),
-                            JobState::Running,
-                            QStringLiteral("https://example.com/v/%1").arg(n),
-                            QStringLiteral("Preparing..."),
-                            QString(),
-                            0.0,
-                            QStringLiteral("Starting engine..."),
-                            std::nullopt,
-                            std::nullopt};
+        list << DownloadJob{.id = QString::number(n),
+                            .url = QStringLiteral("https://example.com/v/%1").arg(n),
+                            .status = QStringLiteral("Starting engine...")};
     DownloadEngine *engine = w.page->engine();
     emit engine->jobsPublished(list);
     QElapsedTimer clock;
@@ -415,7 +409,8 @@ int downloadsScenario(int count, const QString &work) {
     TickMeter late;
     QElapsedTimer clock;
     clock.start();
-    auto started = engine->enqueueDownloads(false, QStringLiteral("best"), links);
+    auto started =
+        engine->enqueueDownloads(DownloadOptions{.selector = QStringLiteral("best")}, links);
     done.exec();
     const double wallMs = clock.nsecsElapsed() / 1e6;
     server.kill();

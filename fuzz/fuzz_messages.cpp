@@ -1,6 +1,6 @@
 // Message cleaning: any engine text gives a message, and a cleaned message stays as it is when
 // cleaned again.
-#include "download_page/Messages.h"
+#include "messages/Messages.h"
 
 #include <cstdint>
 

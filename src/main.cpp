@@ -1,6 +1,6 @@
 #include "app/Application.h"
-#include "app/CachingNetworkFactory.h"
 #include "app/SingleInstance.h"
+#include "page_services/CachingNetworkFactory.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

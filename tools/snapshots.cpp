@@ -1,10 +1,10 @@
 // Renders the main views offscreen with sample state into PNG files, for looking at the layout:
 //   vidlark_snapshots <output folder>
 #include "app/Application.h"
-#include "app/CachingNetworkFactory.h"
 #include "app/HomePage.h"
 #include "download_manager/DownloadEngine.h"
-#include "download_page/PreviewPlayer.h"
+#include "media_card/PreviewPlayer.h"
+#include "page_services/CachingNetworkFactory.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -74,29 +74,29 @@ QString sampleThumbnail(const QString &dir) {
 JobList sampleJobs() {
     auto make = [](int n, JobState state, double progress, const QString &status,
                    std::optional<QString> error = std::nullopt) {
-        return DownloadJob{QString::number(n),
-                           state,
-                           QStringLiteral("https://example.com/v/") + QString::number(n),
-                           n == 4
-                               ? QStringLiteral("Mountain timelapse in 4K — sunrise over the ridge")
-                               : QStringLiteral("Preparing..."),
-                           QString(),
-                           progress,
-                           status,
-                           std::nullopt,
-                           std::move(error)};
+        return DownloadJob{.id = QString::number(n),
+                           .state = state,
+                           .url = QStringLiteral("https://example.com/v/") + QString::number(n),
+                           .title = n == 4
+                                        ? std::optional<QString>(QStringLiteral(
+                                              "Mountain timelapse in 4K — sunrise over the ridge"))
+                                        : std::nullopt,
+                           .progress = progress,
+                           .status = status,
+                           .error = std::move(error)};
     };
-    return {make(1, JobState::Running, 0.42,
-                 QStringLiteral("[download]  42.0% of 118.32MiB at 4.20MiB/s ETA 00:16")),
-            make(2, JobState::Running, 0.0, QStringLiteral("Retrying with CHROME session...")),
-            make(3, JobState::Failed, 0.1, QStringLiteral("Failed"),
-                 QStringLiteral(
-                     "ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found")),
-            make(4, JobState::Completed, 1.0, QStringLiteral("Completed")),
-            make(5, JobState::Running, 0.87,
-                 QStringLiteral("[Merger] Merging formats into \"clip.mp4\"")),
-            make(6, JobState::Running, 0.3, DownloadJob::cancellingStatus),
-            make(7, JobState::Failed, 0.3, QStringLiteral("Failed"), DownloadJob::cancelledError)};
+    return {
+        make(1, JobState::Running, 0.42,
+             QStringLiteral("[download]  42.0% of 118.32MiB at 4.20MiB/s ETA 00:16")),
+        make(2, JobState::Running, 0.0, QStringLiteral("Retrying with CHROME session...")),
+        make(3, JobState::Failed, 0.1, QStringLiteral("Failed"),
+             QStringLiteral(
+                 "ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found")),
+        make(4, JobState::Completed, 1.0, QStringLiteral("Completed")),
+        make(5, JobState::Running, 0.87,
+             QStringLiteral("[Merger] Merging formats into \"clip.mp4\"")),
+        make(6, JobState::Cancelling, 0.3, DownloadJob::cancellingStatus),
+        make(7, JobState::Cancelled, 0.3, QStringLiteral("Failed"), DownloadJob::cancelledError)};
 }
 
 HistoryList sampleHistory(const QString &thumbnail) {

@@ -1,7 +1,7 @@
-#include "AboutActions.h"
+#include "app/AboutActions.h"
 
 #include "base/Settings.h"
-#include "download_page/StatusLine.h"
+#include "page_services/StatusLine.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -17,7 +17,7 @@ Card {
         Layout.alignment: Qt.AlignHCenter
         width: 96
         height: 96
-        radius: 24
+        radius: width / 4
         color: Theme.surfaceHigh
         border.color: Theme.outline
         clip: true
@@ -31,7 +31,7 @@ Card {
     }
     Label {
         text: "Vidlark"
-        font.pixelSize: 24
+        font.pixelSize: Theme.displaySize
         font.bold: true
         Layout.alignment: Qt.AlignHCenter
     }
@@ -80,7 +80,7 @@ Card {
                 spacing: 2
                 Layout.fillWidth: true
                 Label { text: "Privacy and Policy" }
-                Label { text: "Read the app privacy policy"; color: Theme.muted; font.pixelSize: 12 }
+                Label { text: "Read the app privacy policy"; color: Theme.muted; font.pixelSize: Theme.captionSize }
             }
             Icon { name: "chevron"; color: Theme.muted; Layout.preferredWidth: 24 }
         }

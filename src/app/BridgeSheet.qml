@@ -24,7 +24,7 @@ BottomSheet {
         // Outlined: a frame all round, in the accent colour while editing.
         background: Rectangle {
             implicitHeight: 52
-            radius: 8
+            radius: Theme.smallRadius
             color: "transparent"
             border.width: bridgeField.activeFocus ? 2 : 1
             border.color: bridgeField.activeFocus ? Theme.accent : Theme.outline

@@ -16,7 +16,7 @@ Rectangle {
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 32
     radius: height / 2
-    color: Qt.rgba(tone.r, tone.g, tone.b, 0.14)
+    color: Theme.tint(tone, 0.14)
     border.color: tone
     Accessible.role: Accessible.StaticText
     Accessible.name: label
@@ -40,7 +40,7 @@ Rectangle {
             visible: !chip.busy
             width: 8
             height: 8
-            radius: 4
+            radius: Theme.tinyRadius
             color: chip.tone
         }
         Label {

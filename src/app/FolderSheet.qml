@@ -40,8 +40,8 @@ BottomSheet {
         // Outlined.
         background: Rectangle {
             implicitHeight: 40
-            radius: 4
-            color: useDefaultButton.down ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12) : "transparent"
+            radius: Theme.tinyRadius
+            color: useDefaultButton.down ? Theme.tint(Theme.accent, 0.12) : "transparent"
             border.color: Theme.outline
         }
         Layout.fillWidth: true

@@ -1,14 +1,14 @@
-#include "HomePage.h"
+#include "app/HomePage.h"
 
 #include "base/Settings.h"
 #include "cloud/CloudProject.h"
 #include "cloud/DownloadControlsWatcher.h"
+#include "desktop/DesktopNotifier.h"
 #include "download_manager/DownloadEngine.h"
-#include "download_page/DesktopNotifier.h"
-#include "download_page/Messages.h"
-#include "download_page/SharedNetwork.h"
-#include "download_page/StatusLine.h"
 #include "links/LinkExtractor.h"
+#include "messages/Messages.h"
+#include "page_services/SharedNetwork.h"
+#include "page_services/StatusLine.h"
 #include "site_login/SiteProfile.h"
 
 #include <QPointer>

@@ -3,9 +3,9 @@
 #include "app/AboutActions.h"
 #include "app/SettingsSheets.h"
 #include "download_page/DownloadForm.h"
-#include "download_page/HistoryScreen.h"
 #include "download_page/LinkIntake.h"
-#include "download_page/QueueScreen.h"
+#include "history/HistoryScreen.h"
+#include "queue/QueueScreen.h"
 #include "site_login/SiteLogin.h"
 
 #include <QCoroTask>

@@ -119,7 +119,7 @@ Item {
             anchors.margins: 8
             visible: linkDrop.containsDrag
             radius: Theme.radius
-            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+            color: Theme.tint(Theme.accent, 0.12)
             border.color: Theme.accent
             border.width: 2
             IconText {

@@ -13,7 +13,7 @@ Drawer {
     width: Math.min(320, parent ? parent.width * 0.85 : 320)
     edge: Qt.LeftEdge
     background: Rectangle { color: Theme.surface }
-    Overlay.modal: Rectangle { color: "#A6000000" }
+    Overlay.modal: Rectangle { color: Theme.modalScrim }
 
     component Entry: ItemDelegate {
         id: entry
@@ -44,7 +44,7 @@ Drawer {
                     visible: entry.subtitle.length > 0
                     text: entry.subtitle
                     color: Theme.muted
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.captionSize
                     wrapMode: Text.Wrap
                     maximumLineCount: entry.subtitleLines
                     elide: Text.ElideRight
@@ -64,7 +64,7 @@ Drawer {
             LetterMark { size: 40 }
             Label {
                 text: "Vidlark"
-                font.pixelSize: 22
+                font.pixelSize: Theme.headlineSize
                 font.bold: true
                 wrapMode: Text.Wrap
                 maximumLineCount: 2

@@ -1,8 +1,8 @@
-#include "SettingsSheets.h"
+#include "app/SettingsSheets.h"
 
 #include "base/Failure.h"
-#include "download_page/FileRevealer.h"
-#include "download_page/StatusLine.h"
+#include "desktop/FileRevealer.h"
+#include "page_services/StatusLine.h"
 
 #include <QSettings>
 

@@ -4,7 +4,7 @@
 #include "base/Logging.h"
 #include "base/Settings.h"
 #include "cloud/CloudProject.h"
-#include "download_page/Messages.h"
+#include "messages/Messages.h"
 
 #include <QCoroTimer>
 #include <QMediaPlayer>

@@ -43,8 +43,6 @@ std::optional<double> findPercentage(const QString &line) {
 
 } // namespace
 
-const QString AttemptOutput::preparingTitle = QStringLiteral("Preparing...");
-
 QStringList AttemptOutput::printTemplates() {
     return {QStringLiteral("after_move:") + kFilePrefix + QStringLiteral("%(filepath)s"),
             QStringLiteral("after_move:") + kTitlePrefix + QStringLiteral("%(title)s"),

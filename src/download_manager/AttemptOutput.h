@@ -12,8 +12,6 @@
 // or other chatter.
 class AttemptOutput {
 public:
-    // The title until the engine prints one.
-    static const QString preparingTitle;
     // The "--print" values that make the engine report the finished file, title and
     // thumbnail in lines this class recognises.
     static QStringList printTemplates();
@@ -29,7 +27,8 @@ public:
     // Reads one raw output line (terminal escapes and surrounding white space are removed).
     Reading read(const QString &rawLine);
 
-    const QString &title() const { return m_title; }
+    // None until the engine prints one.
+    const std::optional<QString> &title() const { return m_title; }
     const QString &thumbnail() const { return m_thumbnail; }
     const QString &filePath() const { return m_filePath; }
     // True when the engine said that it cannot merge formats because ffmpeg is missing.
@@ -39,7 +38,7 @@ public:
     QString failureText(int exitCode) const;
 
 private:
-    QString m_title = preparingTitle;
+    std::optional<QString> m_title;
     QString m_thumbnail;
     QString m_filePath;
     QStringList m_tail;

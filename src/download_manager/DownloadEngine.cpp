@@ -294,10 +294,9 @@ QCoro::Task<> DownloadEngine::runJob(DownloadRequest request, std::optional<QStr
     co_await m_runner->runJob(std::move(request), std::move(jobId));
 }
 
-QCoro::Task<> DownloadEngine::enqueueDownloads(bool audioOnly, QString selector,
-                                               QStringList links) {
+QCoro::Task<> DownloadEngine::enqueueDownloads(DownloadOptions options, QStringList links) {
     for (const QString &link : std::as_const(links)) {
-        DownloadRequest request{link, selector, audioOnly};
+        DownloadRequest request{link, options};
         runJob(std::move(request), std::nullopt);
     }
     co_return;
@@ -310,7 +309,7 @@ QCoro::Task<> DownloadEngine::retryJob(QString jobId) {
         co_return;
     }
     const std::optional<DownloadJob> job = m_jobs->find(jobId);
-    if (!job || job->state != JobState::Failed)
+    if (!job || !job->hasFailed())
         co_return;
     JobChanges reset;
     reset.error = QString();
@@ -328,7 +327,7 @@ QCoro::Task<> DownloadEngine::cancelJob(QString jobId) {
 
 QCoro::Task<> DownloadEngine::clearJob(QString jobId) {
     const std::optional<DownloadJob> job = m_jobs->find(jobId);
-    if (!job || job->state != JobState::Failed)
+    if (!job || !job->hasFailed())
         co_return;
     m_jobs->remove(jobId);
     m_runner->forgetJob(jobId);

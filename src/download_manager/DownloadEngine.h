@@ -75,7 +75,7 @@ public:
     QCoro::Task<> fetchEngine();
     QCoro::Task<MediaInfo> analyze(QString link);
     // Starts one job per link, side by side, without waiting for them.
-    QCoro::Task<> enqueueDownloads(bool audioOnly, QString selector, QStringList links);
+    QCoro::Task<> enqueueDownloads(DownloadOptions options, QStringList links);
     QCoro::Task<> retryJob(QString jobId);
     // Stops a running job; it ends failed with the error "Cancelled" and can be retried
     // (DownloadRunner::cancelJob). Nothing for a job that does not run.

@@ -232,16 +232,10 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
     const QString id = jobId.value_or(newJobId());
     m_requests.insert(id, request);
     m_cannotMerge.remove(id);
-    const DownloadJob job{id,
-                          JobState::Running,
-                          request.url,
-                          AttemptOutput::preparingTitle,
-                          QString(),
-                          0.0,
-                          jobId ? QStringLiteral("Retrying download...")
-                                : QStringLiteral("Starting engine..."),
-                          std::nullopt,
-                          std::nullopt};
+    const DownloadJob job{.id = id,
+                          .url = request.url,
+                          .status = jobId ? QStringLiteral("Retrying download...")
+                                          : QStringLiteral("Starting engine...")};
     m_jobs->put(job);
 
     RunControl control;
@@ -260,7 +254,7 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
         m_running.remove(id);
     if (failure) {
         JobChanges failed;
-        failed.state = JobState::Failed;
+        failed.state = control.cancelled ? JobState::Cancelled : JobState::Failed;
         failed.error = control.cancelled ? DownloadJob::cancelledError : errorText(failure);
         m_jobs->update(id, QStringLiteral("Failed"), failed);
     }
@@ -272,7 +266,9 @@ bool DownloadRunner::cancelJob(const QString &jobId) {
     if (!control || control->cancelled || control->completing)
         return false;
     control->cancelled = true;
-    m_jobs->update(jobId, DownloadJob::cancellingStatus);
+    JobChanges cancelling;
+    cancelling.state = JobState::Cancelling;
+    m_jobs->update(jobId, DownloadJob::cancellingStatus, cancelling);
     if (control->process)
         stopProcess(control->process, m_timings.stopGrace);
     emit control->cancelRequested();
@@ -301,7 +297,8 @@ QCoro::Task<> DownloadRunner::pauseBetweenPasses(QString jobId, std::chrono::mil
 }
 
 QCoro::Task<AttemptResult> DownloadRunner::runPasses(QString jobId, DownloadRequest request) {
-    const QStringList selectors = fallbackSelectors(request.selector, request.audioOnly);
+    const QStringList selectors =
+        fallbackSelectors(request.options.selector, request.options.audioOnly);
     auto attempt = [this, jobId, selectors, url = request.url](const BrowserChoice &browser,
                                                                qsizetype variant) {
         return tryVariant(browser, variant, jobId, selectors.at(variant), url);
@@ -361,7 +358,7 @@ QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult
                       FailureKind::FileSystem);
     QDir(workDir(jobId)).removeRecursively();
     const qint64 size = QFileInfo(outputFile).size();
-    const QString title = result.title == AttemptOutput::preparingTitle ? url : result.title;
+    const QString title = result.title.value_or(url);
     HistoryEntry entry{jobId, title, result.thumbnail, outputFile, size, Instant::now()};
     co_await m_history->add(std::move(entry));
     JobChanges done;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "download_manager/DownloadOptions.h"
 #include "download_manager/Records.h"
 #include "engine/BrowserSessions.h"
 
@@ -19,15 +20,14 @@ class JobBoard;
 // What a job was started with; kept for manual retries.
 struct DownloadRequest {
     QString url;
-    QString selector;
-    bool audioOnly = false;
+    DownloadOptions options;
 };
 
 // The outcome of one engine run. A failed one has no title, thumbnail or file; a succeeded one
 // names its finished file in the job's working folder.
 struct AttemptResult {
     bool succeeded = false;
-    QString title;
+    std::optional<QString> title;
     QString thumbnail;
     QString outputFile;
     QString error;

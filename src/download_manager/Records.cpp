@@ -41,10 +41,14 @@ QString jobStateText(JobState state) {
     switch (state) {
     case JobState::Running:
         break;
+    case JobState::Cancelling:
+        return QStringLiteral("cancelling");
     case JobState::Completed:
         return QStringLiteral("completed");
     case JobState::Failed:
         return QStringLiteral("failed");
+    case JobState::Cancelled:
+        return QStringLiteral("cancelled");
     }
     return QStringLiteral("running");
 }
@@ -99,6 +103,7 @@ std::optional<Instant> Instant::parseIso(const QString &text) {
     return Instant{dt.toMSecsSinceEpoch() * 1000 + fractionMicros, zoned};
 }
 
+const QString DownloadJob::preparingTitle = QStringLiteral("Preparing...");
 const QString DownloadJob::cancellingStatus = QStringLiteral("Cancelling...");
 const QString DownloadJob::cancelledError = QStringLiteral("Cancelled");
 
@@ -126,7 +131,7 @@ QByteArray DownloadJob::toJson() const {
     out.key(u"id").string(id);
     out.key(u"state").string(jobStateText(state));
     out.key(u"url").string(url);
-    out.key(u"title").string(title);
+    out.key(u"title").string(shownTitle());
     out.key(u"thumbnail").string(thumbnail);
     out.key(u"progress").number(progress);
     out.key(u"status").string(status);

@@ -22,9 +22,11 @@ struct Instant {
 };
 
 // The states of a job: running while attempts are made (automatic retries included),
-// completed once its file is in the history, failed when every attempt failed.
-enum class JobState { Running, Completed, Failed };
-// The state's name in JSON and to the views: "running", "completed" or "failed".
+// cancelling while the user's cancel stops its engine, completed once its file is in the
+// history, failed when every attempt failed, cancelled once the user's cancel has stopped it.
+enum class JobState { Running, Cancelling, Completed, Failed, Cancelled };
+// The state's name in JSON and to the views: "running", "cancelling", "completed", "failed" or
+// "cancelled".
 QString jobStateText(JobState state);
 
 struct JobChanges {
@@ -36,24 +38,34 @@ struct JobChanges {
     std::optional<QString> error;
 };
 
-// One download in the queue. Immutable by convention: a change is a changed copy.
+// One download in the queue. Immutable by convention: a change is a changed copy. Made with
+// named fields: DownloadJob{.id = ..., .url = ..., .status = ...}.
 struct DownloadJob {
     QString id;
     JobState state = JobState::Running;
     QString url;
-    QString title;
+    // None until the engine has named the media.
+    std::optional<QString> title;
     QString thumbnail;
     double progress = 0.0;
     QString status;
     std::optional<QString> outputFile;
     std::optional<QString> error;
 
-    // The status of a running job while its engine is being stopped, and the error of a job
-    // that the user cancelled.
+    // The title shown while the engine has not named the media yet.
+    static const QString preparingTitle;
+    // The status of a job while its engine is being stopped, and the error of a job that the
+    // user cancelled.
     static const QString cancellingStatus;
     static const QString cancelledError;
+
+    QString shownTitle() const { return title.value_or(preparingTitle); }
+    // Whether an engine run of the job may still be under way.
+    bool isActive() const { return state == JobState::Running || state == JobState::Cancelling; }
     // A running job whose cancellation has not been asked for yet.
-    bool isCancellable() const { return state == JobState::Running && status != cancellingStatus; }
+    bool isCancellable() const { return state == JobState::Running; }
+    // A job that ended without its file: it can be retried or cleared.
+    bool hasFailed() const { return state == JobState::Failed || state == JobState::Cancelled; }
 
     DownloadJob withChanges(const QString &newStatus, const JobChanges &changes) const;
     // The nine keys in their fixed order, compact.

@@ -1,12 +1,12 @@
-#include "DownloadForm.h"
+#include "download_page/DownloadForm.h"
 
 #include "download_manager/DownloadEngine.h"
-#include "download_page/PreviewPlayer.h"
-#include "download_page/SharedNetwork.h"
-#include "download_page/StatusLine.h"
-#include "download_page/Thumbnails.h"
 #include "links/LinkExtractor.h"
 #include "links/ShortLinks.h"
+#include "media_card/PreviewPlayer.h"
+#include "media_card/Thumbnails.h"
+#include "page_services/SharedNetwork.h"
+#include "page_services/StatusLine.h"
 
 #include <QPointer>
 
@@ -187,9 +187,11 @@ QCoro::Task<> DownloadForm::queueLinks() {
         m_status->show(refusalText());
         co_return;
     }
-    const QString selector =
-        m_audioOnly ? kAudioSelector
-                    : (m_selectedQuality ? m_selectedQuality->selector : kVideoDefaultSelector);
+    const DownloadOptions options{
+        .selector = m_audioOnly
+                        ? kAudioSelector
+                        : (m_selectedQuality ? m_selectedQuality->selector : kVideoDefaultSelector),
+        .audioOnly = m_audioOnly};
     // One link in the box, and it is the one analysed (as pasted or once expanded): queue the
     // analysed page's address. Any other link is queued as it stands.
     const bool analysedLink =
@@ -201,7 +203,7 @@ QCoro::Task<> DownloadForm::queueLinks() {
         m_status->show(refusalText());
         co_return;
     }
-    co_await m_engine->enqueueDownloads(m_audioOnly, selector, links);
+    co_await m_engine->enqueueDownloads(options, links);
     if (!self)
         co_return;
     m_status->show(QStringLiteral("Queued ") + QString::number(links.size()) +

@@ -13,7 +13,7 @@ class DownloadEngine;
 class StatusLine;
 class PreviewPlayer;
 class ThumbnailSaver;
-Q_MOC_INCLUDE("download_page/PreviewPlayer.h")
+Q_MOC_INCLUDE("media_card/PreviewPlayer.h")
 
 // The New Download card and the media card: the link box, the analysis of the first link with
 // its quality choices, and queueing the links for download. The form and the analysed media stay

@@ -1,4 +1,4 @@
-#include "LinkIntake.h"
+#include "download_page/LinkIntake.h"
 
 #include "download_page/DownloadForm.h"
 #include "links/LinkExtractor.h"

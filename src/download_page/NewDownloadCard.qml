@@ -40,8 +40,8 @@ Card {
         visible: card.form.downloadsBlocked
         Layout.fillWidth: true
         implicitHeight: bannerRow.implicitHeight + 20
-        radius: 10
-        color: Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.18)
+        radius: Theme.boxRadius
+        color: Theme.tint(Theme.danger, 0.18)
         border.color: Theme.danger
         RowLayout {
             id: bannerRow
@@ -68,7 +68,7 @@ Card {
                                            : linkMetrics.lineSpacing
         implicitHeight: Math.max(4, Math.min(7, linkBox.lineCount)) * lineHeight
                         + linkBox.topPadding + linkBox.bottomPadding + 20
-        radius: 10
+        radius: Theme.boxRadius
         color: Theme.surfaceHigh
         border.color: linkBox.activeFocus ? Theme.accent : Theme.outline
         RowLayout {
@@ -162,8 +162,8 @@ Card {
             contentItem: IconText { icon: "paste"; text: suggestionButton.text; color: Theme.accent }
             background: Rectangle {
                 implicitHeight: 36
-                radius: 18
-                color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+                radius: Theme.pillRadius
+                color: Theme.tint(Theme.accent, 0.12)
                 border.color: Theme.accent
             }
             onClicked: card.intake.acceptSuggestion()
@@ -208,8 +208,8 @@ Card {
             contentItem: RowLayout {
                 spacing: 8
                 BusyIndicator { visible: card.form.queueing; running: visible; implicitWidth: 18; implicitHeight: 18; padding: 0 }
-                Icon { visible: !card.form.queueing; name: "download"; size: 16; color: "#2B1A00" }
-                Label { text: "Download selected"; color: "#2B1A00"; font.bold: true }
+                Icon { visible: !card.form.queueing; name: "download"; size: 16; color: Theme.textOnWarning }
+                Label { text: "Download selected"; color: Theme.textOnWarning; font.bold: true }
             }
             onClicked: card.form.downloadSelected()
         }
@@ -227,9 +227,9 @@ Card {
                 Label { text: "Audio only"; color: card.form.audioOnly ? Theme.accent : Theme.text }
             }
             background: Rectangle {
-                radius: 18
+                radius: Theme.pillRadius
                 implicitHeight: 40
-                color: card.form.audioOnly ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18) : "transparent"
+                color: card.form.audioOnly ? Theme.tint(Theme.accent, 0.18) : "transparent"
                 border.color: card.form.audioOnly ? Theme.accent : Theme.outline
             }
             onToggled: card.form.audioOnly = checked

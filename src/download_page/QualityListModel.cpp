@@ -1,4 +1,4 @@
-#include "QualityListModel.h"
+#include "download_page/QualityListModel.h"
 
 #include "base/FormatSize.h"
 

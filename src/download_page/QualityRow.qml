@@ -13,8 +13,8 @@ Rectangle {
     signal activated()
 
     implicitHeight: content.implicitHeight + 16
-    radius: 12
-    color: selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.10) : Theme.surfaceHigh
+    radius: Theme.rowRadius
+    color: selected ? Theme.tint(Theme.accent, 0.10) : Theme.surfaceHigh
     border.color: selected ? Theme.accent : "transparent"
     border.width: selected ? 1.5 : 0
 
@@ -33,8 +33,8 @@ Rectangle {
         Rectangle {
             width: 34
             height: 34
-            radius: 17
-            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.16)
+            radius: width / 2
+            color: Theme.tint(Theme.accent, 0.16)
             Icon { anchors.centerIn: parent; name: "movie"; size: 16; color: Theme.accent }
         }
         ColumnLayout {
@@ -50,7 +50,7 @@ Rectangle {
             Label {
                 text: row.subtitle
                 color: Theme.muted
-                font.pixelSize: 12
+                font.pixelSize: Theme.captionSize
                 Layout.fillWidth: true
             }
         }

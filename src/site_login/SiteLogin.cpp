@@ -1,7 +1,7 @@
 #include "site_login/SiteLogin.h"
 
 #include "base/Failure.h"
-#include "download_page/StatusLine.h"
+#include "page_services/StatusLine.h"
 #include "site_login/SiteProfile.h"
 
 SiteLogin::SiteLogin(const QString &start, SiteProfile *profile, StatusLine *status,

@@ -82,7 +82,7 @@ BottomSheet {
     }
 
     Rectangle {
-        color: "black"
+        color: Theme.videoBackground
         border.color: Theme.outline
         border.width: 1
         Layout.fillWidth: true
@@ -93,7 +93,7 @@ BottomSheet {
             anchors.fill: parent
             anchors.margins: 1
             profile: sheet.login.profile.webProfile
-            backgroundColor: "black"
+            backgroundColor: Theme.videoBackground
             settings.javascriptEnabled: true
             settings.javascriptCanOpenWindows: true
             url: sheet.login.startUrl
@@ -126,7 +126,7 @@ BottomSheet {
             Accessible.name: text
             background: Rectangle {
                 implicitHeight: 40
-                radius: 20
+                radius: Theme.sheetRadius
                 color: "transparent"
                 border.color: Theme.outline
             }

@@ -3,8 +3,8 @@
 #include "Fixtures.h"
 #include "RuntimeFixtures.h"
 #include "download_manager/DownloadEngine.h"
-#include "download_page/StatusLine.h"
 #include "engine/FfmpegLocator.h"
+#include "page_services/StatusLine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,9 +124,7 @@ private slots:
     }
 
     void runtimeTurnedOffShowsOff() {
-        TempHome home; // turns the runtime off
-        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
-        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        InstalledHome home; // turns the runtime off
         HomePage page;
         QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
         QCOMPARE(page.runtimeVersion(), QStringLiteral("Off"));
@@ -135,9 +133,7 @@ private slots:
     // Without ffmpeg, the first start-up says so right after "Engine activated", and only the
     // first; the About page's version reads "Not found". Found, its version is shown.
     void startUpTellsOnceThatFfmpegIsMissing() {
-        TempHome home;
-        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
-        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        InstalledHome home;
         QTemporaryDir nowhere;
         ScopedEnv setting("VIDLARK_FFMPEG_PATH", nowhere.filePath(QStringLiteral("none")).toUtf8());
         ScopedEnv path("PATH", nowhere.path().toUtf8());
@@ -160,9 +156,7 @@ private slots:
     }
 
     void aboutShowsTheFfmpegVersion() {
-        TempHome home;
-        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
-        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        InstalledHome home;
         QTemporaryDir tools;
         writeScript(tools.filePath(QStringLiteral("ffmpeg")),
                     "#!/bin/sh\necho 'ffmpeg version 9.9-test Copyright'\n");
@@ -275,9 +269,7 @@ private slots:
     }
 
     void bridgeUrlThatCannotBeStoredIsReported() {
-        TempHome home;
-        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
-        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        InstalledHome home;
         HomePage page;
         QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
         QCOMPARE(page.statusText(), QStringLiteral("Engine activated"));
@@ -339,9 +331,7 @@ private slots:
     }
 
     void theFolderLabelIsWhereDownloadsGo() {
-        TempHome home;
-        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
-        placeEngine(home.supportDir(), "#!/bin/sh\n");
+        InstalledHome home;
         ScopedEnv homeEnv("HOME", home.path().toUtf8());
         HomePage page;
         QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);

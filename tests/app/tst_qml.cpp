@@ -3,6 +3,7 @@
 #include "app/HomePage.h"
 
 #include "Fixtures.h"
+#include "LoadedApp.h"
 #include "QuickFind.h"
 #include "download_manager/DownloadEngine.h"
 
@@ -12,7 +13,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -37,16 +37,15 @@ void setClipboardText(const QString &text) {
 }
 
 DownloadJob job(int n, JobState state) {
-    return DownloadJob{QString::number(n),
-                       state,
-                       QStringLiteral("u"),
-                       QStringLiteral("Job ") + QString::number(n),
-                       QString(),
-                       0.25,
-                       QStringLiteral("working"),
-                       std::nullopt,
-                       state == JobState::Failed ? std::optional<QString>(QStringLiteral("boom"))
-                                                 : std::nullopt};
+    return DownloadJob{.id = QString::number(n),
+                       .state = state,
+                       .url = QStringLiteral("u"),
+                       .title = QStringLiteral("Job ") + QString::number(n),
+                       .progress = 0.25,
+                       .status = QStringLiteral("working"),
+                       .error = state == JobState::Failed
+                                    ? std::optional<QString>(QStringLiteral("boom"))
+                                    : std::nullopt};
 }
 
 } // namespace
@@ -56,7 +55,7 @@ class TestQml : public QObject {
 private:
     TempHome home;
     ScopedEnv url{"VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux"};
-    std::unique_ptr<QQmlApplicationEngine> qml;
+    LoadedApp loaded;
     QQuickWindow *window = nullptr;
     HomePage *page = nullptr;
 
@@ -117,17 +116,12 @@ private slots:
     void initTestCase() {
         setUpApplication();
         placeEngine(home.supportDir(), "#!/bin/sh\nexit 0\n");
-        qml = std::make_unique<QQmlApplicationEngine>();
-        qml->load(QUrl(QStringLiteral("qrc:/Vidlark/DownloaderApp.qml")));
-        QVERIFY(!qml->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow *>(qml->rootObjects().first());
-        QVERIFY(window);
-    }
-
-    void splashGivesWayToTheHomeView() {
+        QVERIFY(loaded.load());
+        window = loaded.window;
+        // The splash gives way to the home view, which reads the engine's state.
         QTRY_VERIFY(item("homeView"));
         QTRY_VERIFY(!item("splash")->isVisible());
-        page = item("homeView")->property("page").value<HomePage *>();
+        page = loaded.waitForPage();
         QVERIFY(page);
         QTRY_VERIFY(!page->busy());
         QVERIFY(page->engineReady());
@@ -136,6 +130,16 @@ private slots:
         QCOMPARE(item("chipLabel")->property("text").toString(), QStringLiteral("Ready"));
         QCOMPARE(item("engineLine")->property("text").toString(),
                  QStringLiteral("Engine activated"));
+    }
+
+    // Every test starts from the same place, whatever ran before it: the Download page of a
+    // 1280x800 window, an empty link box and an empty queue.
+    void init() {
+        window->resize(1280, 800);
+        emit page->engine()->jobsPublished({});
+        page->downloadForm()->setLinkText(QString());
+        page->setCurrentPage(HomePage::Page::Download);
+        QTRY_VERIFY(item("linkBox"));
     }
 
     void headerBreaksBelowAWindowOf620() {
@@ -242,6 +246,7 @@ private slots:
         JobList jobs;
         for (int i = 0; i < 10; ++i)
             jobs << job(i, i % 3 == 0 ? JobState::Failed : JobState::Running);
+        jobs[1].state = JobState::Cancelling;
         jobs[1].status = DownloadJob::cancellingStatus;
         emit page->engine()->jobsPublished(jobs);
         QTRY_COMPARE(visibleNamed("retryButton").size(), 3); // jobs 0, 3 and 6 of the first eight

@@ -109,7 +109,7 @@ struct Setup {
         QDeadlineTimer deadline(timeoutMs);
         while (!deadline.hasExpired()) {
             const JobList jobs = engine.jobs();
-            if (!jobs.isEmpty() && jobs.first().state != JobState::Running)
+            if (!jobs.isEmpty() && !jobs.first().isActive())
                 return jobs.first();
             spinFor(20);
         }
@@ -127,8 +127,8 @@ private slots:
         JobWatch watch;
         watch.attach(setup.engine);
         const QString link = MediaServer::instance().plainMp4Url();
-        await(
-            setup.engine.enqueueDownloads(false, QStringLiteral("best[height<=360]/best"), {link}));
+        await(setup.engine.enqueueDownloads(
+            DownloadOptions{.selector = QStringLiteral("best[height<=360]/best")}, {link}));
         const DownloadJob job = setup.waitForEnd();
         QCOMPARE(job.state, JobState::Completed);
         QCOMPARE(job.status, QStringLiteral("Completed"));
@@ -162,7 +162,7 @@ private slots:
         const MediaInfo info = await(setup.engine.analyze(link));
         const QString selector = info.options.at(1).selector; // 360p video + audio
         QCOMPARE(selector, QStringLiteral("765+105"));
-        await(setup.engine.enqueueDownloads(false, selector, {link}));
+        await(setup.engine.enqueueDownloads(DownloadOptions{.selector = selector}, {link}));
         const DownloadJob job = setup.waitForEnd(120000);
         QVERIFY2(job.state == JobState::Completed, qPrintable(job.error.value_or(QString())));
         const QString file = setup.engine.history().first().outputFile;
@@ -203,7 +203,7 @@ private slots:
         const MediaInfo info = await(setup.engine.analyze(link));
         const QString selector = info.options.at(1).selector; // 360p video + audio
         QCOMPARE(selector, QStringLiteral("765+105"));
-        await(setup.engine.enqueueDownloads(false, selector, {link}));
+        await(setup.engine.enqueueDownloads(DownloadOptions{.selector = selector}, {link}));
         const DownloadJob job = setup.waitForEnd(180000);
         path.reset(); // ffprobe below is found on PATH again
 
@@ -260,9 +260,12 @@ private slots:
     void realEngineKeepsEveryDownloadApart() {
         Setup setup;
         const QString link = MediaServer::instance().plainMp4Url();
-        await(setup.engine.enqueueDownloads(true, QStringLiteral("bestaudio/best"), {link}));
+        await(setup.engine.enqueueDownloads(
+            DownloadOptions{.selector = QStringLiteral("bestaudio/best"), .audioOnly = true},
+            {link}));
         QCOMPARE(setup.waitForEnd().state, JobState::Completed);
-        await(setup.engine.enqueueDownloads(false, QStringLiteral("best"), {link}));
+        await(setup.engine.enqueueDownloads(DownloadOptions{.selector = QStringLiteral("best")},
+                                            {link}));
         QTRY_COMPARE_WITH_TIMEOUT(setup.engine.history().size(), 2, 60000);
         const HistoryList history = setup.engine.history();
         const QString downloads = setup.engine.downloadsDir();
@@ -300,7 +303,8 @@ done
 echo end >> "$here/order.log")sh") +
                     kSucceed);
         const QStringList links{"https://a.com/1", "https://a.com/2", "https://a.com/3"};
-        await(setup.engine.enqueueDownloads(true, QStringLiteral("x"), links));
+        await(setup.engine.enqueueDownloads(
+            DownloadOptions{.selector = QStringLiteral("x"), .audioOnly = true}, links));
         QCOMPARE(setup.engine.jobs().size(), 3);
         QCOMPARE(setup.engine.jobs().first().url, QStringLiteral("https://a.com/3"));
         QCOMPARE(setup.engine.jobs().first().status, QStringLiteral("Starting engine..."));
@@ -325,7 +329,7 @@ echo end >> "$here/order.log")sh") +
         QCOMPARE(messages.first().first().toString(),
                  QStringLiteral("Retry is not available for this job."));
 
-        await(setup.engine.enqueueDownloads(false, QStringLiteral("best"),
+        await(setup.engine.enqueueDownloads(DownloadOptions{.selector = QStringLiteral("best")},
                                             {QStringLiteral("https://a.com/v")}));
         const QString id = setup.waitForEnd().id;
         QCOMPARE(setup.engine.jobs().first().state, JobState::Failed);
@@ -349,13 +353,13 @@ echo end >> "$here/order.log")sh") +
         EngineTimings timings = quickTimings();
         timings.removalDelay = std::chrono::minutes(10);
         setup.engine.setTimings(timings);
-        await(setup.engine.enqueueDownloads(false, QStringLiteral("best"),
+        await(setup.engine.enqueueDownloads(DownloadOptions{.selector = QStringLiteral("best")},
                                             {QStringLiteral("https://a.com/v")}));
         const QString id = setup.engine.jobs().first().id;
         QTRY_COMPARE(setup.engine.jobs().first().progress, 0.5);
         await(setup.engine.cancelJob(id));
         const DownloadJob cancelled = setup.waitForEnd();
-        QCOMPARE(cancelled.state, JobState::Failed);
+        QCOMPARE(cancelled.state, JobState::Cancelled);
         QCOMPARE(cancelled.error, std::optional<QString>(QStringLiteral("Cancelled")));
         QCOMPARE(fakeEngineCalls(setup.engine.engineFile()).size(), 1);
 
@@ -381,7 +385,7 @@ echo end >> "$here/order.log")sh") +
         EngineTimings timings = quickTimings();
         timings.passPauseUnit = std::chrono::milliseconds(0);
         setup.engine.setTimings(timings);
-        await(setup.engine.enqueueDownloads(false, QStringLiteral("best"),
+        await(setup.engine.enqueueDownloads(DownloadOptions{.selector = QStringLiteral("best")},
                                             {QStringLiteral("https://a.com/1")}));
         // The first run fails; the ones after it wait to be stopped.
         const QString id = setup.engine.jobs().first().id;
@@ -390,7 +394,7 @@ echo end >> "$here/order.log")sh") +
         await(setup.engine.clearJob(id)); // running: stays
         QCOMPARE(setup.engine.jobs().size(), 1);
         await(setup.engine.cancelJob(id));
-        QCOMPARE(setup.waitForEnd().state, JobState::Failed);
+        QCOMPARE(setup.waitForEnd().state, JobState::Cancelled);
         QVERIFY(QFileInfo::exists(workDir));
 
         QSignalSpy published(&setup.engine, &DownloadEngine::jobsPublished);

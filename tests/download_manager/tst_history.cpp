@@ -26,10 +26,10 @@ HistoryEntry entry(const QString &jobId, const QString &outputFile = {}) {
 }
 
 DownloadJob job(const QString &id, JobState state = JobState::Running) {
-    return DownloadJob{
-        id,          state, QStringLiteral("https://a.com/") + id, QStringLiteral("Preparing..."),
-        {},          0.0,   QStringLiteral("Starting engine..."),  std::nullopt,
-        std::nullopt};
+    return DownloadJob{.id = id,
+                       .state = state,
+                       .url = QStringLiteral("https://a.com/") + id,
+                       .status = QStringLiteral("Starting engine...")};
 }
 
 QStringList ids(const JobList &jobs) {

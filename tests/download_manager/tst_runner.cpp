@@ -64,7 +64,7 @@ struct Setup {
     }
 
     QCoro::Task<> run(const QString &selector, const QString &url) {
-        return runner.runJob(DownloadRequest{url, selector, false});
+        return runner.runJob(DownloadRequest{.url = url, .options = {.selector = selector}});
     }
 };
 
@@ -279,12 +279,13 @@ private slots:
 
         QVERIFY(setup.runner.cancelJob(id));
         QCOMPARE(setup.jobs.jobs().first().status, QStringLiteral("Cancelling..."));
+        QCOMPARE(setup.jobs.jobs().first().state, JobState::Cancelling);
         QVERIFY(!setup.jobs.jobs().first().isCancellable());
         QVERIFY(!setup.runner.cancelJob(id)); // already on its way
         await(std::move(run), 60000);
 
         const DownloadJob job = setup.jobs.jobs().first();
-        QCOMPARE(job.state, JobState::Failed);
+        QCOMPARE(job.state, JobState::Cancelled);
         QCOMPARE(job.error, std::optional<QString>(QStringLiteral("Cancelled")));
         QCOMPARE(fakeEngineCalls(setup.engineFile).size(), calls);
         QVERIFY(!watch.statuses.contains(QStringLiteral("Auto retry 2/3...")));
@@ -495,7 +496,7 @@ esac
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("thumbnail");
         QTest::addColumn<QString>("file");
-        const QString preparing = AttemptOutput::preparingTitle;
+        const QString preparing = DownloadJob::preparingTitle;
         const QString typical =
             QStringLiteral("[download]  45.3% of  120.00MiB at  2.50MiB/s ETA 00:27");
         QTest::addRow("typical progress") << typical << true << typical << 0.453 << preparing << ""
@@ -574,7 +575,7 @@ esac
         QCOMPARE(reading.progress.has_value(), progress >= 0);
         if (reading.progress)
             QVERIFY(qAbs(*reading.progress - progress) < 1e-9);
-        QCOMPARE(output.title(), title);
+        QCOMPARE(output.title().value_or(DownloadJob::preparingTitle), title);
         QCOMPARE(output.thumbnail(), thumbnail);
         QCOMPARE(output.filePath(), file);
     }

@@ -123,7 +123,8 @@ private slots:
                     kSignedIn);
         const QStringList links{QStringLiteral("https://x.com/a"),
                                 QStringLiteral("https://x.com/b")};
-        await(setup.engine.enqueueDownloads(false, QStringLiteral("best"), links));
+        await(setup.engine.enqueueDownloads(DownloadOptions{.selector = QStringLiteral("best")},
+                                            links));
         QTRY_COMPARE_WITH_TIMEOUT(setup.engine.history().size(), 2, 60000);
 
         const QList<QStringList> calls = fakeEngineCalls(setup.engine.engineFile());

@@ -9,12 +9,12 @@
 #include "site_login/SiteLogin.h"
 
 #include "Fixtures.h"
+#include "LoadedApp.h"
 #include "QuickFind.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -98,31 +98,8 @@ private:
 };
 
 QByteArray makeClip(const QString &folder) {
-    const QString file = folder + QStringLiteral("/clip.mp4");
-    runCommand(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"),
-                                          QStringLiteral("-loglevel"),
-                                          QStringLiteral("error"),
-                                          QStringLiteral("-f"),
-                                          QStringLiteral("lavfi"),
-                                          QStringLiteral("-i"),
-                                          QStringLiteral("testsrc=size=320x240:rate=25"),
-                                          QStringLiteral("-f"),
-                                          QStringLiteral("lavfi"),
-                                          QStringLiteral("-i"),
-                                          QStringLiteral("sine=frequency=440:sample_rate=44100"),
-                                          QStringLiteral("-t"),
-                                          QStringLiteral("2"),
-                                          QStringLiteral("-c:v"),
-                                          QStringLiteral("libx264"),
-                                          QStringLiteral("-preset"),
-                                          QStringLiteral("ultrafast"),
-                                          QStringLiteral("-pix_fmt"),
-                                          QStringLiteral("yuv420p"),
-                                          QStringLiteral("-c:a"),
-                                          QStringLiteral("aac"),
-                                          QStringLiteral("-shortest"),
-                                          file});
-    return readFile(file);
+    return makeTestClip(folder + QStringLiteral("/clip.mp4"),
+                        TestClip{.size = QStringLiteral("320x240"), .seconds = 2});
 }
 
 } // namespace
@@ -135,7 +112,7 @@ private:
     ScopedEnv releaseUrl{"VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8()};
     QTemporaryDir media;
     std::unique_ptr<MembersSite> site;
-    std::unique_ptr<QQmlApplicationEngine> qml;
+    LoadedApp loaded;
     QQuickWindow *window = nullptr;
     HomePage *homePage = nullptr;
     // Every text the status line and the job rows showed.
@@ -156,13 +133,9 @@ private slots:
             QSKIP("the system's yt-dlp is not installed");
         site = std::make_unique<MembersSite>(makeClip(media.path()));
         setUpApplication();
-        qml = std::make_unique<QQmlApplicationEngine>();
-        qml->load(QUrl(QStringLiteral("qrc:/Vidlark/DownloaderApp.qml")));
-        QVERIFY(!qml->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow *>(qml->rootObjects().first());
-        QVERIFY(window);
-        QTRY_VERIFY(item("homeView"));
-        homePage = item("homeView")->property("page").value<HomePage *>();
+        QVERIFY(loaded.load());
+        window = loaded.window;
+        homePage = loaded.waitForPage();
         QVERIFY(homePage);
         QTRY_VERIFY_WITH_TIMEOUT(!homePage->busy(), 60000);
         QVERIFY(homePage->engineReady());

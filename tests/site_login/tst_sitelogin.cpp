@@ -7,11 +7,11 @@
 #include "site_login/SiteLogin.h"
 
 #include "Fixtures.h"
+#include "LoadedApp.h"
 #include "QuickFind.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -144,7 +144,7 @@ private:
     ScopedEnv release{"VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux"};
     LoopbackServer server{site};
     std::unique_ptr<ScopedEnv> startPage;
-    std::unique_ptr<QQmlApplicationEngine> qml;
+    LoadedApp loaded;
     QQuickWindow *window = nullptr;
     HomePage *homePage = nullptr;
 
@@ -192,13 +192,9 @@ private slots:
                                                 server.url(QStringLiteral("/start")).toUtf8());
         setUpApplication();
         placeEngine(home.supportDir(), "#!/bin/sh\nexit 0\n");
-        qml = std::make_unique<QQmlApplicationEngine>();
-        qml->load(QUrl(QStringLiteral("qrc:/Vidlark/DownloaderApp.qml")));
-        QVERIFY(!qml->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow *>(qml->rootObjects().first());
-        QVERIFY(window);
-        QTRY_VERIFY(item("homeView"));
-        homePage = item("homeView")->property("page").value<HomePage *>();
+        QVERIFY(loaded.load());
+        window = loaded.window;
+        homePage = loaded.waitForPage();
         QVERIFY(homePage);
         QTRY_VERIFY(!homePage->busy());
     }

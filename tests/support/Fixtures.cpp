@@ -178,9 +178,8 @@ static void makeMedia(const QString &picture, const QString &tone, const QString
 
 MediaServer::MediaServer() {
     const QString dir = m_dir.path();
-    makeMedia(QStringLiteral("testsrc=size=320x240:rate=25"),
-              QStringLiteral("sine=frequency=440:sample_rate=44100"), QStringLiteral("2"),
-              {QStringLiteral("-shortest"), dir + QStringLiteral("/plain.mp4")});
+    makeTestClip(dir + QStringLiteral("/plain.mp4"),
+                 TestClip{.size = QStringLiteral("320x240"), .seconds = 2});
     QDir().mkpath(dir + QStringLiteral("/hls"));
     makeMedia(QStringLiteral("testsrc=size=640x360:rate=25"),
               QStringLiteral("sine=frequency=660:sample_rate=44100"), QStringLiteral("4"),

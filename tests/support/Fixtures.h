@@ -89,3 +89,18 @@ private:
 
 // Installs an engine program directly (for fake engines), making the bin folder as needed.
 void placeEngine(const QString &supportDir, const QByteArray &script);
+
+// A temporary home whose engine is already in place (by default a program that does nothing)
+// and whose release server cannot be reached: start-up activates the installed engine at once.
+class InstalledHome {
+public:
+    explicit InstalledHome(const QByteArray &engine = "#!/bin/sh\n") {
+        placeEngine(m_home.supportDir(), engine);
+    }
+    QString path() const { return m_home.path(); }
+    QString supportDir() const { return m_home.supportDir(); }
+
+private:
+    TempHome m_home;
+    ScopedEnv m_url{"VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux"};
+};

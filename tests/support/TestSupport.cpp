@@ -71,6 +71,39 @@ void runCommand(const QString &program, const QStringList &arguments, int timeou
                                      .toStdString());
 }
 
+QByteArray makeTestClip(const QString &file, const TestClip &clip) {
+    QStringList arguments{
+        QStringLiteral("-hide_banner"),
+        QStringLiteral("-loglevel"),
+        QStringLiteral("error"),
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        QStringLiteral("testsrc=size=%1:rate=%2").arg(clip.size).arg(clip.rate),
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=%1:sample_rate=%2").arg(clip.toneHz).arg(clip.sampleRate),
+        QStringLiteral("-t"),
+        QString::number(clip.seconds)};
+    if (clip.webm)
+        arguments << QStringLiteral("-c:v") << QStringLiteral("libvpx-vp9")
+                  << QStringLiteral("-deadline") << QStringLiteral("realtime")
+                  << QStringLiteral("-cpu-used") << QStringLiteral("8") << QStringLiteral("-c:a")
+                  << QStringLiteral("libopus");
+    else
+        arguments << QStringLiteral("-c:v") << QStringLiteral("libx264")
+                  << QStringLiteral("-preset") << QStringLiteral("ultrafast")
+                  << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+                  << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-movflags")
+                  << QStringLiteral("+faststart");
+    if (clip.keyframeInterval > 0)
+        arguments << QStringLiteral("-g") << QString::number(clip.keyframeInterval);
+    arguments << file;
+    runCommand(QStringLiteral("ffmpeg"), arguments);
+    return readFile(file);
+}
+
 void spinFor(int ms) {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {

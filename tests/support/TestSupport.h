@@ -114,6 +114,19 @@ QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &content);
 // Runs a command to its end (for fixtures such as ffmpeg); throws when it fails.
 void runCommand(const QString &program, const QStringList &arguments, int timeoutMs = 120'000);
+// A test picture with a tone, made with ffmpeg: H.264 and AAC in an MP4 that starts with its
+// index, or VP9 and Opus in WebM.
+struct TestClip {
+    QString size = QStringLiteral("320x180");
+    int rate = 25;
+    int seconds = 3;
+    int toneHz = 440;
+    int sampleRate = 44100;
+    int keyframeInterval = 0; // ffmpeg's own when 0
+    bool webm = false;
+};
+// Writes the clip to `file` and returns its bytes.
+QByteArray makeTestClip(const QString &file, const TestClip &clip = {});
 // Spins the event loop for a while.
 void spinFor(int ms);
 // Path of the system's yt-dlp (the Debian package), or empty.

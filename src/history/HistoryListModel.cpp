@@ -1,0 +1,46 @@
+#include "history/HistoryListModel.h"
+
+#include "base/FormatSize.h"
+
+#include <functional>
+
+HistoryListModel::HistoryListModel(QObject *parent)
+    : SnapshotListModel(parent) {}
+
+QHash<int, QByteArray> HistoryListModel::roleNames() const {
+    return {{JobIdRole, "jobId"},
+            {TitleRole, "title"},
+            {ThumbnailRole, "thumbnail"},
+            {OutputFileRole, "outputFile"},
+            {SizeTextRole, "sizeText"}};
+}
+
+QVariant HistoryListModel::data(const QModelIndex &index, int role) const {
+    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
+    const HistoryEntry &entry = m_rows.at(index.row());
+    switch (role) {
+    case JobIdRole:
+        return entry.jobId;
+    case TitleRole:
+        return entry.title;
+    case ThumbnailRole:
+        return entry.thumbnail;
+    case OutputFileRole:
+        return entry.outputFile;
+    case SizeTextRole:
+        return formatSize(entry.filesize);
+    default:
+        return {};
+    }
+}
+
+void HistoryListModel::applySnapshot(const HistoryList &history) {
+    const int before = rowCount();
+    // Entries never change in place: a row either stays as it is, or goes, or is new.
+    applyItems(
+        history, history.size(), std::equal_to<HistoryEntry>(),
+        [](HistoryEntry &, const HistoryEntry &) { return false; },
+        [](const HistoryEntry &entry) { return entry; });
+    if (rowCount() != before)
+        emit countChanged();
+}

@@ -1,0 +1,94 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vidlark
+
+Rectangle {
+    id: row
+    required property int index
+    required property string jobId
+    required property string title
+    required property string thumbnail
+    required property string sizeText
+    // The row and its entry's id: the screen checks that the row still holds that entry.
+    signal openRequested(int row, string jobId)
+    signal showRequested(int row, string jobId)
+    signal deleteRequested(int row, string jobId)
+
+    objectName: "historyRow"
+    implicitHeight: 64
+    radius: Theme.rowRadius
+    color: Theme.surfaceHigh
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 12
+        Rectangle {
+            width: 56
+            height: 40
+            radius: Theme.thumbnailRadius
+            color: Theme.thumbnailBackground
+            clip: true
+            Image {
+                id: thumb
+                anchors.fill: parent
+                source: row.thumbnail
+                fillMode: Image.PreserveAspectCrop
+                // Loaded off the GUI thread, decoded at twice the box size, kept in memory for
+                // the rows scrolled back to; a failed load stays failed (the icon shows).
+                asynchronous: true
+                cache: true
+                sourceSize: Qt.size(112, 80)
+            }
+            Icon {
+                anchors.centerIn: parent
+                visible: thumb.status !== Image.Ready
+                name: "movie"
+                size: 18
+                color: Theme.muted
+            }
+        }
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+            Label {
+                text: row.title
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                text: row.sizeText
+                color: Theme.muted
+                font.pixelSize: Theme.captionSize
+            }
+        }
+        ToolButton {
+            Accessible.name: "Open"
+            ToolTip.visible: hovered
+            ToolTip.text: "Open"
+            objectName: "openButton"
+            contentItem: Icon { name: "playCircle"; color: Theme.accent }
+            onClicked: row.openRequested(row.index, row.jobId)
+        }
+        ToolButton {
+            Accessible.name: "Show in folder"
+            ToolTip.visible: hovered
+            ToolTip.text: "Show in folder"
+            objectName: "showInFolderButton"
+            contentItem: Icon { name: "folderOpen"; color: Theme.accent }
+            onClicked: row.showRequested(row.index, row.jobId)
+        }
+        ToolButton {
+            Accessible.name: "Delete"
+            ToolTip.visible: hovered
+            ToolTip.text: "Delete"
+            objectName: "deleteButton"
+            contentItem: Icon { name: "delete"; color: Theme.danger }
+            onClicked: row.deleteRequested(row.index, row.jobId)
+        }
+    }
+}

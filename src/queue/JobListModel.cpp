@@ -1,0 +1,86 @@
+#include "queue/JobListModel.h"
+
+#include "messages/Messages.h"
+
+#include <algorithm>
+#include <cmath>
+
+QString percentText(double fraction) {
+    const double clamped = std::clamp(fraction, 0.0, 1.0);
+    return QString::number(std::llround(clamped * 100.0)) + u'%';
+}
+
+JobListModel::JobListModel(QObject *parent)
+    : SnapshotListModel(parent) {}
+
+QHash<int, QByteArray> JobListModel::roleNames() const {
+    return {{JobIdRole, "jobId"},       {StateRole, "state"},
+            {TitleRole, "title"},       {MessageRole, "message"},
+            {FailedRole, "failed"},     {CancellableRole, "cancellable"},
+            {FractionRole, "fraction"}, {PercentTextRole, "percentText"}};
+}
+
+QVariant JobListModel::data(const QModelIndex &index, int role) const {
+    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
+    const JobRowData &row = m_rows.at(index.row());
+    const DownloadJob &job = row.job;
+    const bool failed = job.hasFailed();
+    switch (role) {
+    case JobIdRole:
+        return job.id;
+    case StateRole:
+        return jobStateText(job.state);
+    case TitleRole:
+        return job.shownTitle();
+    case MessageRole:
+        if (failed)
+            return job.error.value_or(QString()).isEmpty() ? QStringLiteral("Failed") : *job.error;
+        return friendlyMessage(job.status);
+    case FailedRole:
+        return failed;
+    case CancellableRole:
+        return job.isCancellable();
+    case FractionRole:
+        return row.fraction;
+    case PercentTextRole:
+        return percentText(row.fraction);
+    default:
+        return {};
+    }
+}
+
+double JobListModel::fractionFor(const DownloadJob &job, const QHash<QString, double> &shown) {
+    return std::clamp(shown.value(job.id, job.progress), 0.0, 1.0);
+}
+
+void JobListModel::applySnapshot(const JobList &jobs, const QHash<QString, double> &shown) {
+    const int before = rowCount();
+    applyItems(
+        jobs, kShownJobs,
+        [](const JobRowData &row, const DownloadJob &job) { return row.job.id == job.id; },
+        [&shown](JobRowData &row, const DownloadJob &job) {
+            const double fraction = fractionFor(job, shown);
+            if (row.job == job && row.fraction == fraction)
+                return false;
+            row.job = job;
+            row.fraction = fraction;
+            return true;
+        },
+        [&shown](const DownloadJob &job) {
+            return JobRowData{job, fractionFor(job, shown)};
+        });
+    if (rowCount() != before)
+        emit countChanged();
+}
+
+void JobListModel::applyShownProgress(const QHash<QString, double> &shown) {
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        JobRowData &row = m_rows[i];
+        const double fraction = fractionFor(row.job, shown);
+        if (fraction != row.fraction) {
+            row.fraction = fraction;
+            const QModelIndex at = index(static_cast<int>(i));
+            emit dataChanged(at, at, {FractionRole, PercentTextRole});
+        }
+    }
+}

@@ -1,0 +1,105 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Controls.Material
+import Vidlark
+
+Rectangle {
+    id: row
+    required property string jobId
+    required property string title
+    required property string message
+    required property bool failed
+    required property bool cancellable
+    required property real fraction
+    required property string percentText
+    signal retryRequested(string jobId)
+    signal cancelRequested(string jobId)
+    signal clearRequested(string jobId)
+
+    objectName: "jobRow"
+    implicitHeight: column.implicitHeight + 24
+    radius: Theme.rowRadius
+    color: Theme.surfaceHigh
+    border.color: failed ? Qt.darker(Theme.danger, 1.8) : "transparent"
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                text: row.title
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                text: row.percentText
+                font.bold: true
+                font.pixelSize: Theme.captionSize
+                color: row.failed ? Theme.danger : Theme.positive
+            }
+        }
+        ProgressBar {
+            value: row.fraction
+            Layout.fillWidth: true
+            Material.accent: row.failed ? Theme.danger : Theme.accent
+        }
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+            Label {
+                text: row.message
+                font.pixelSize: Theme.captionSize
+                color: row.failed ? Theme.danger : Theme.muted
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            // Beside the running job's status, so that the row keeps its height.
+            Button {
+                id: cancelButton
+                objectName: "cancelButton"
+                visible: row.cancellable
+                text: "Cancel"
+                contentItem: IconText { icon: "cancel"; text: cancelButton.text; color: Theme.muted }
+                flat: true
+                topInset: 0
+                bottomInset: 0
+                verticalPadding: 4
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: row.cancelRequested(row.jobId)
+            }
+        }
+        RowLayout {
+            visible: row.failed
+            spacing: 4
+            Layout.alignment: Qt.AlignRight
+            Button {
+                id: clearButton
+                objectName: "clearButton"
+                text: "Clear"
+                contentItem: IconText { icon: "clear"; text: clearButton.text; color: Theme.muted }
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: row.clearRequested(row.jobId)
+            }
+            Button {
+                id: retryButton
+                objectName: "retryButton"
+                text: "Retry"
+                contentItem: IconText { icon: "refresh"; text: retryButton.text; color: Theme.accent }
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: row.retryRequested(row.jobId)
+            }
+        }
+    }
+}

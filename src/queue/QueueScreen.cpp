@@ -1,0 +1,96 @@
+#include "queue/QueueScreen.h"
+
+#include "download_manager/DownloadEngine.h"
+#include "page_services/StatusLine.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+QueueScreen::QueueScreen(DownloadEngine *engine, StatusLine *status, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_status(status)
+    , m_model(new JobListModel(this)) {
+    m_progressTicker.setInterval(250);
+    connect(&m_progressTicker, &QTimer::timeout, this, &QueueScreen::smoothProgress);
+    m_progressTicker.start();
+}
+
+void QueueScreen::applyJobs(const JobList &jobs) {
+    // Most lists differ from the last one only in one job's fields: then every id already has
+    // its progress entry and none has to go.
+    const bool sameIds = jobs.size() == m_jobProgress.size() &&
+                         std::equal(jobs.begin(), jobs.end(), m_jobProgress.begin(),
+                                    [](const DownloadJob &job, const JobProgress &known) {
+                                        return job.id == known.id;
+                                    });
+    if (sameIds) {
+        for (qsizetype i = 0; i < jobs.size(); ++i)
+            m_jobProgress[i].progress = jobs.at(i).progress;
+    } else {
+        QSet<QString> ids;
+        m_jobProgress.clear();
+        for (const DownloadJob &job : jobs) {
+            ids.insert(job.id);
+            m_jobProgress.append(JobProgress{job.id, job.progress});
+        }
+        m_shownProgress.removeIf([&ids](auto it) { return !ids.contains(it.key()); });
+        for (const DownloadJob &job : jobs) {
+            if (!m_shownProgress.contains(job.id))
+                m_shownProgress.insert(job.id, std::clamp(job.progress, 0.0, 1.0));
+        }
+    }
+    m_model->applySnapshot(jobs, m_shownProgress);
+}
+
+void QueueScreen::smoothProgress() {
+    if (m_jobProgress.isEmpty())
+        return;
+    bool anyChange = false;
+    for (const JobProgress &job : std::as_const(m_jobProgress)) {
+        const double target = std::clamp(job.progress, 0.0, 1.0);
+        const auto found = m_shownProgress.constFind(job.id);
+        const double shown =
+            std::clamp(found == m_shownProgress.constEnd() ? target : *found, 0.0, 1.0);
+        if (std::abs(target - shown) >= 0.003) {
+            const double step = target >= 0.99 ? 0.035 : 0.012;
+            const double next = shown < target ? std::min(shown + step, target) : target;
+            m_shownProgress.insert(job.id, next);
+            anyChange = true;
+        } else if (found == m_shownProgress.constEnd() || *found != target) {
+            m_shownProgress.insert(job.id, target);
+            anyChange = true;
+        }
+    }
+    if (anyChange)
+        m_model->applyShownProgress(m_shownProgress);
+}
+
+QCoro::Task<> QueueScreen::retryJob(QString jobId) {
+    return m_status->runAction(this, m_engine->retryJob(jobId),
+                               QStringLiteral("Retrying download..."));
+}
+
+QCoro::Task<> QueueScreen::cancelJob(QString jobId) {
+    // The row shows the cancellation and then the job's end.
+    return m_status->runAction(this, m_engine->cancelJob(jobId));
+}
+
+QCoro::Task<> QueueScreen::clearJob(QString jobId) {
+    return m_status->runAction(this, m_engine->clearJob(jobId),
+                               QStringLiteral("Removed from the queue"));
+}
+
+void QueueScreen::retry(const QString &jobId) {
+    retryJob(jobId);
+}
+
+void QueueScreen::cancel(const QString &jobId) {
+    cancelJob(jobId);
+}
+
+void QueueScreen::clear(const QString &jobId) {
+    clearJob(jobId);
+}

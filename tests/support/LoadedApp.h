@@ -1,0 +1,42 @@
+#pragma once
+
+#include "QuickFind.h"
+#include "app/HomePage.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+// The app's window, loaded from its QML as the executable loads it, and its home page once the
+// home view is up. Header-only: it needs the page library, which the fixture library does not
+// link.
+class LoadedApp {
+public:
+    // Loads the window; false when it did not load.
+    [[nodiscard]] bool load() {
+        qml = std::make_unique<QQmlApplicationEngine>();
+        qml->load(QUrl(QStringLiteral("qrc:/Vidlark/DownloaderApp.qml")));
+        window = qml->rootObjects().isEmpty()
+                     ? nullptr
+                     : qobject_cast<QQuickWindow *>(qml->rootObjects().first());
+        return window != nullptr;
+    }
+    // Waits for the home view and returns its page, or none when it did not come.
+    HomePage *waitForPage(int timeoutMs = 20000) {
+        QQuickItem *view = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (view = findNamed(window->contentItem(), "homeView")) != nullptr; },
+                timeoutMs))
+            return nullptr;
+        return view->property("page").value<HomePage *>();
+    }
+    // Waits until start-up has ended; false when it did not.
+    [[nodiscard]] static bool waitForStartup(HomePage *page, int timeoutMs = 20000) {
+        return QTest::qWaitFor([page] { return !page->busy(); }, timeoutMs);
+    }
+
+    std::unique_ptr<QQmlApplicationEngine> qml;
+    QQuickWindow *window = nullptr;
+};
