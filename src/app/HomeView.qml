@@ -54,39 +54,34 @@ Item {
                 onMenuRequested: drawer.open()
             }
 
-            // The current page, built anew whenever it is chosen, so that no page keeps data of
-            // its own. (A Loader cannot build the bound components of this file in Qt 6.4.)
-            Repeater {
-                model: homeState.currentPage === HomePage.Download ? 1 : 0
-                DownloadPage {
-                    page: homeState
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 20
-                    Layout.rightMargin: 20
-                    onBridgeSettingsRequested: bridgeSheet.open()
-                }
+            // The pages live as long as the window and only the current one shows: their state is
+            // the page objects' anyway, and an item torn down under a layout that still holds it
+            // brings the layout down at its next resize.
+            DownloadPage {
+                visible: homeState.currentPage === HomePage.Download
+                page: homeState
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                onBridgeSettingsRequested: bridgeSheet.open()
             }
-            Repeater {
-                model: homeState.currentPage === HomePage.History ? 1 : 0
-                HistoryPanel {
-                    history: homeState.history
-                    maxHeight: scroller.availableHeight - y - 32
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 20
-                    Layout.rightMargin: 20
-                }
+            HistoryPanel {
+                visible: homeState.currentPage === HomePage.History
+                history: homeState.history
+                maxHeight: scroller.availableHeight - y - 32
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
             }
-            Repeater {
-                model: homeState.currentPage === HomePage.About ? 1 : 0
-                AboutPage {
-                    about: homeState.about
-                    engineVersion: homeState.engineVersion
-                    runtimeVersion: homeState.runtimeVersion
-                    ffmpegVersion: homeState.ffmpegVersion
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 20
-                    Layout.rightMargin: 20
-                }
+            AboutPage {
+                visible: homeState.currentPage === HomePage.About
+                about: homeState.about
+                engineVersion: homeState.engineVersion
+                runtimeVersion: homeState.runtimeVersion
+                ffmpegVersion: homeState.ffmpegVersion
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
             }
 
             Item { Layout.preferredHeight: 16 }

@@ -6,6 +6,7 @@ import Vidlark
 
 Rectangle {
     id: row
+    objectName: "qualityRow"
     required property int index
     required property string label
     required property string subtitle

@@ -30,7 +30,9 @@ Card {
             Layout.fillWidth: true
             Layout.maximumWidth: 640
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredHeight: implicitHeight
+            // From the column's width, which the card sets, not from the box's own: a height that
+            // follows the width the layout gives is not laid out again when that width arrives.
+            Layout.preferredHeight: Math.round(Math.min(parent.width, 640) * 9 / 16)
         }
         Label {
             text: card.form.mediaTitle

@@ -86,7 +86,18 @@ QObject *PreviewPlayer::videoOutput() const {
 void PreviewPlayer::setVideoOutput(QObject *output) {
     if (m_player->videoOutput() == output)
         return;
+    if (QObject *before = m_player->videoOutput())
+        disconnect(before, &QObject::destroyed, this, nullptr);
     m_player->setVideoOutput(output);
+    // The player keeps a plain pointer to its output: an output that goes away (its view torn
+    // down) is let go of at once, not at the next change.
+    if (output)
+        connect(output, &QObject::destroyed, this, [this, output] {
+            if (m_player->videoOutput() == output) {
+                m_player->setVideoOutput(nullptr);
+                emit videoOutputChanged();
+            }
+        });
     emit videoOutputChanged();
 }
 
