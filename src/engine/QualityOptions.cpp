@@ -108,7 +108,10 @@ QString selectorWithAudio(const QJsonObject &format, LazyAudio &mergeAudio) {
         if (!audioId.isEmpty())
             return id + u'+' + audioId;
     }
-    return id;
+    // No audio format of a known codec: the site may still have one (a stream group the engine
+    // knows too little of to name its codec). Let the engine add its best audio, and take the
+    // video alone only where there is none.
+    return id + QStringLiteral("+bestaudio/") + id;
 }
 
 struct OptionSortKey {

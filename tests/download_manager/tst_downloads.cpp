@@ -171,6 +171,21 @@ private slots:
         QVERIFY2(kinds.contains(u"video") && kinds.contains(u"audio"), qPrintable(kinds));
     }
 
+    // A video row of a page whose audio is only a stream group says "+ audio" and downloads
+    // sound with the picture.
+    void realEngineAddsTheGroupAudioToAVideoRow() {
+        Setup setup;
+        const QString link = MediaServer::instance().hlsGroupAudioUrl();
+        const MediaInfo info = await(setup.engine.analyze(link));
+        const QualityOption &row = info.options.at(1);
+        QVERIFY2(row.label.contains(QStringLiteral("+ audio")), qPrintable(row.label));
+        await(setup.engine.enqueueDownloads(DownloadOptions{.selector = row.selector}, {link}));
+        const DownloadJob job = setup.waitForEnd(120000);
+        QVERIFY2(job.state == JobState::Completed, qPrintable(job.error.value_or(QString())));
+        const QString kinds = streamKinds(setup.engine.history().first().outputFile);
+        QVERIFY2(kinds.contains(u"video") && kinds.contains(u"audio"), qPrintable(kinds));
+    }
+
     // Merging needs ffmpeg. With none to be found (not on PATH, the setting pointing nowhere),
     // start-up says so and a video + audio download never completes with the video alone;
     // found through the setting only, it is handed to every run and the merge works.

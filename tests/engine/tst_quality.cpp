@@ -89,7 +89,7 @@ private slots:
         const auto options = buildQualityOptions(formats(
             R"([{"format_id":"1","vcodec":"avc1","acodec":"none","height":480,"tbr":800,"filesize":100}])"));
         QCOMPARE(options.size(), 2);
-        QCOMPARE(options.at(1).selector, QStringLiteral("1"));
+        QCOMPARE(options.at(1).selector, QStringLiteral("1+bestaudio/1"));
         QCOMPARE(options.at(1).label, QStringLiteral("480p H264 + audio 800k"));
     }
 

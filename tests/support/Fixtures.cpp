@@ -216,6 +216,7 @@ MediaServer::MediaServer() {
     // Sites usually list their audio stream as a variant of its own too; the engine then knows
     // its codec and offers it as an audio-only format.
     const QString master = dir + QStringLiteral("/hls/master.m3u8");
+    QFile::copy(master, dir + QStringLiteral("/hls/group-audio.m3u8"));
     writeFile(master,
               readFile(master) +
                   "#EXT-X-STREAM-INF:BANDWIDTH=105600,CODECS=\"mp4a.40.2\"\nstream_2.m3u8\n");
@@ -246,6 +247,10 @@ QString MediaServer::plainMp4Url() const {
 
 QString MediaServer::hlsMasterUrl() const {
     return m_server->url(QStringLiteral("/hls/master.m3u8"));
+}
+
+QString MediaServer::hlsGroupAudioUrl() const {
+    return m_server->url(QStringLiteral("/hls/group-audio.m3u8"));
 }
 
 void placeEngine(const QString &supportDir, const QByteArray &script) {

@@ -79,6 +79,9 @@ public:
     static MediaServer &instance();
     QString plainMp4Url() const;
     QString hlsMasterUrl() const;
+    // The same streams, with the audio only as a rendition group: the engine knows no codec of
+    // it and offers no audio-only format of a known codec.
+    QString hlsGroupAudioUrl() const;
     LoopbackServer &server() { return *m_server; }
 
 private:
