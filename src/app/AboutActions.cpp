@@ -35,10 +35,12 @@ QString AboutActions::contactUrl() const {
 
 void AboutActions::openPrivacyPolicy() {
     if (!QDesktopServices::openUrl(QUrl(Settings::privacyPolicyUrl())))
-        m_status->show(QStringLiteral("Could not open Privacy and Policy."));
+        m_status->show(QStringLiteral("Could not open Privacy and Policy."),
+                       StatusLine::Kind::Problem);
 }
 
 void AboutActions::contactDeveloper() {
     if (!QDesktopServices::openUrl(QUrl(contactUrl(), QUrl::StrictMode)))
-        m_status->show(QStringLiteral("Could not open Telegram contact link."));
+        m_status->show(QStringLiteral("Could not open Telegram contact link."),
+                       StatusLine::Kind::Problem);
 }

@@ -67,6 +67,10 @@ HomePage::~HomePage() {
     m_engine->releaseWhenIdle();
 }
 
+StatusLine::Kind HomePage::statusKind() const {
+    return m_status->kind();
+}
+
 QString HomePage::statusText() const {
     return m_status->text();
 }
@@ -158,12 +162,14 @@ QCoro::Task<> HomePage::prepareEngine() {
                                              "start, so the previous version was put back")
                             : QStringLiteral("Engine activated");
     // Without ffmpeg, the first start-up says so, right after the activation.
+    StatusLine::Kind kind = StatusLine::Kind::Done;
     if (const QString notice = m_engine->ffmpegNotice();
         !notice.isEmpty() && !m_ffmpegNoticeShown) {
         m_ffmpegNoticeShown = true;
         activated += QStringLiteral(". ") + notice;
+        kind = StatusLine::Kind::Problem;
     }
-    m_status->show(activated);
+    m_status->show(activated, kind);
 }
 
 void HomePage::watchDownloadControls() {

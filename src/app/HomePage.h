@@ -5,6 +5,7 @@
 #include "download_page/DownloadForm.h"
 #include "download_page/LinkIntake.h"
 #include "history/HistoryScreen.h"
+#include "page_services/StatusLine.h"
 #include "queue/QueueScreen.h"
 #include "site_login/SiteLogin.h"
 
@@ -28,6 +29,7 @@ class HomePage : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool updateEngineEnabled READ updateEngineEnabled NOTIFY updateEngineEnabledChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    Q_PROPERTY(StatusLine::Kind statusKind READ statusKind NOTIFY statusTextChanged)
     // The installed engine program's version; empty while unknown.
     Q_PROPERTY(QString engineVersion READ engineVersion NOTIFY engineVersionChanged)
     // The installed JavaScript runtime's version; "Off" when the setting turns the runtime off,
@@ -59,6 +61,7 @@ public:
     bool busy() const { return m_busy; }
     bool updateEngineEnabled() const { return !m_busy; }
     QString statusText() const;
+    StatusLine::Kind statusKind() const;
     QString engineVersion() const;
     QString runtimeVersion() const;
     QString ffmpegVersion() const;

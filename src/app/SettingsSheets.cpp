@@ -74,7 +74,8 @@ void SettingsSheets::saveBridgeSettings() {
 }
 
 void SettingsSheets::chooseFolder() {
-    m_status->show(QStringLiteral("Download folder picker is Android only"));
+    m_status->show(QStringLiteral("Download folder picker is Android only"),
+                   StatusLine::Kind::Notice);
 }
 
 QCoro::Task<> SettingsSheets::openDownloadsFolder() {

@@ -21,7 +21,8 @@ Text {
         "restore": "\ue8b3", "folderOpen": "\ue2c8", "pause": "\ue034",
         "previous": "\ue045", "next": "\ue044", "volume": "\ue050", "volumeOff": "\ue04f",
         "fullScreen": "\ue5d0", "fullScreenExit": "\ue5d1",
-        "globe": "\ue80b", "forward": "\ue5c8"
+        "globe": "\ue80b", "forward": "\ue5c8", "warning": "\ue002", "error": "\ue000",
+        "audio": "\ue405"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : ""

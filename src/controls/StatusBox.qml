@@ -4,14 +4,19 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vidlark
 
+// The status line: its text, with the icon and colour of its kind.
 Rectangle {
     id: box
     property string text: ""
-    property bool ready: false
+    property int kind: StatusLine.Notice
+    readonly property color tone: kind === StatusLine.Done ? Theme.positive
+                                  : kind === StatusLine.Problem ? Theme.warning
+                                  : kind === StatusLine.Error ? Theme.danger
+                                  : Theme.accent
     implicitHeight: row.implicitHeight + 24
     radius: Theme.boxRadius
     color: Theme.surfaceHigh
-    border.color: box.ready ? Qt.darker(Theme.accent, 2.2) : Qt.darker(Theme.warning, 2.4)
+    border.color: Qt.darker(box.tone, 2.2)
 
     RowLayout {
         id: row
@@ -19,8 +24,12 @@ Rectangle {
         anchors.margins: 12
         spacing: 10
         Icon {
-            name: box.ready ? "checkCircle" : "info"
-            color: box.ready ? Theme.accent : Theme.warning
+            objectName: "statusIcon"
+            name: box.kind === StatusLine.Done ? "checkCircle"
+                  : box.kind === StatusLine.Problem ? "warning"
+                  : box.kind === StatusLine.Error ? "error"
+                  : "info"
+            color: box.tone
             Layout.alignment: Qt.AlignTop
         }
         Label {

@@ -9,6 +9,7 @@
 #include "page_services/StatusLine.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -129,11 +130,18 @@ void DownloadForm::selectQuality(std::optional<QualityOption> option) {
 QCoro::Task<> DownloadForm::analyseFirstLink() {
     const QStringList links = extractLinks(m_linkText);
     if (links.isEmpty()) {
-        m_status->show(QStringLiteral("Paste a link first"));
+        // A link of another kind (ftp://, file://) is there, but not one the engine can open.
+        static const QRegularExpression otherScheme(
+            QStringLiteral(R"(\b[a-zA-Z][a-zA-Z0-9+.-]*://\S)"));
+        m_status->show(m_linkText.contains(otherScheme)
+                           ? QStringLiteral("Only web links (http:// or https://) can be analyzed")
+                           : QStringLiteral("Paste a link first"),
+                       StatusLine::Kind::Problem);
         co_return;
     }
     setAnalysing(true);
-    m_status->show(QStringLiteral("Detecting link and checking available quality..."));
+    m_status->show(QStringLiteral("Detecting link and checking available quality..."),
+                   StatusLine::Kind::Notice);
     co_await m_status->runAction(this, analyseLinks(links), {}, [this] { setAnalysing(false); });
 }
 
@@ -144,9 +152,10 @@ QCoro::Task<> DownloadForm::analyseLinks(QStringList links) {
         co_return;
     const QString target = expanded.isEmpty() ? links.first() : expanded.first();
     if (!expanded.isEmpty() && expanded.first() != links.first())
-        m_status->show(QStringLiteral("Short link expanded. Checking quality..."));
+        m_status->show(QStringLiteral("Short link expanded. Checking quality..."),
+                       StatusLine::Kind::Notice);
     if (!downloadsAllowed(links + QStringList{target})) {
-        m_status->show(refusalText());
+        m_status->show(refusalText(), StatusLine::Kind::Problem);
         co_return;
     }
     const MediaInfo info = co_await m_engine->analyze(target);
@@ -161,15 +170,16 @@ QCoro::Task<> DownloadForm::analyseLinks(QStringList links) {
 
 QCoro::Task<> DownloadForm::queueDownloads() {
     if (m_queueing || m_analysing) {
-        m_status->show(QStringLiteral("Please wait for analysis to finish"));
+        m_status->show(QStringLiteral("Please wait for analysis to finish"),
+                       StatusLine::Kind::Problem);
         co_return;
     }
     if (extractLinks(m_linkText).isEmpty()) {
-        m_status->show(QStringLiteral("Paste one or more links first"));
+        m_status->show(QStringLiteral("Paste one or more links first"), StatusLine::Kind::Problem);
         co_return;
     }
     setQueueing(true);
-    m_status->show(QStringLiteral("Preparing download queue..."));
+    m_status->show(QStringLiteral("Preparing download queue..."), StatusLine::Kind::Notice);
     co_await m_status->runAction(this, queueLinks(), {}, [this] { setQueueing(false); });
 }
 
@@ -180,11 +190,11 @@ QCoro::Task<> DownloadForm::queueLinks() {
     if (!self)
         co_return;
     if (links.isEmpty()) {
-        m_status->show(QStringLiteral("Paste one or more links first"));
+        m_status->show(QStringLiteral("Paste one or more links first"), StatusLine::Kind::Problem);
         co_return;
     }
     if (!downloadsAllowed(links)) {
-        m_status->show(refusalText());
+        m_status->show(refusalText(), StatusLine::Kind::Problem);
         co_return;
     }
     const DownloadOptions options{
@@ -200,7 +210,7 @@ QCoro::Task<> DownloadForm::queueLinks() {
     if (analysedLink && m_mediaInfo && !m_mediaInfo->url.isEmpty())
         links = QStringList{m_mediaInfo->url};
     if (!downloadsAllowed(links)) {
-        m_status->show(refusalText());
+        m_status->show(refusalText(), StatusLine::Kind::Problem);
         co_return;
     }
     co_await m_engine->enqueueDownloads(options, links);
@@ -230,11 +240,11 @@ void DownloadForm::downloadQuality(int row) {
 
 QCoro::Task<> DownloadForm::downloadThumbnail() {
     if (!m_mediaInfo || m_mediaInfo->thumbnail.isEmpty()) {
-        m_status->show(QStringLiteral("No thumbnail available"));
+        m_status->show(QStringLiteral("No thumbnail available"), StatusLine::Kind::Problem);
         co_return;
     }
     if (!downloadsAllowed({m_mediaInfo->url, m_mediaInfo->thumbnail})) {
-        m_status->show(refusalText());
+        m_status->show(refusalText(), StatusLine::Kind::Problem);
         co_return;
     }
     // No busy flag: saves may overlap, and the later write replaces the earlier file.

@@ -238,7 +238,7 @@ Card {
 
     StatusBox {
         text: card.page.statusText
-        ready: card.page.engineReady
+        kind: card.page.statusKind
         Layout.fillWidth: true
     }
 }

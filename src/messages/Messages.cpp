@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 
 const QString kSiteAccess = QStringLiteral(
@@ -28,7 +30,11 @@ bool containsAny(const QString &text, std::initializer_list<const char16_t *> wo
 
 } // namespace
 
-QString friendlyMessage(const QString &text) {
+namespace {
+
+// The raw text without what the user should never read: platform prefixes, the engine's name,
+// its request to file a bug, a traceback.
+QString cleanedText(const QString &text) {
     static const QRegularExpression androidCode(QStringLiteral("ANDROID_[A-Z_]+"),
                                                 QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression engineName(QStringLiteral("yt-dlp"),
@@ -50,8 +56,11 @@ QString friendlyMessage(const QString &text) {
     cleaned.replace(engineName, QStringLiteral("engine"));
     cleaned.replace(engineNameJoined, QStringLiteral("engine"));
     cleaned.remove(traceback);
-    cleaned = WhiteSpace::trimmed(cleaned);
+    return WhiteSpace::trimmed(cleaned);
+}
 
+// The failure table's text for a cleaned text, or none when no row matches.
+std::optional<QString> tableText(const QString &cleaned) {
     const QString lowered = cleaned.toLower();
     if (containsAny(lowered, {u"drm", u"encrypted", u"protected content", u"widevine"}))
         return QStringLiteral("This stream is DRM protected. The app cannot download DRM video; "
@@ -70,6 +79,61 @@ QString friendlyMessage(const QString &text) {
         return QStringLiteral("The site blocked access. Sign in with Chrome, Edge, Firefox, "
                               "Brave, or Safari, open/play the video once, then try again. The "
                               "desktop engine will reuse that browser session automatically.");
+    return std::nullopt;
+}
+
+// A short line for an HTTP status or a network failure named in the text, or none.
+std::optional<QString> networkText(const QString &cleaned) {
+    static const QRegularExpression httpError(QStringLiteral(R"(HTTP Error (\d{3}))"));
+    if (const QRegularExpressionMatch match = httpError.match(cleaned); match.hasMatch()) {
+        const int status = match.captured(1).toInt();
+        const QString code = match.captured(1);
+        if (status == 404 || status == 410)
+            return QStringLiteral("Page not found (%1)").arg(code);
+        if (status == 429)
+            return QStringLiteral("The site is refusing too many requests (429); try again later");
+        if (status >= 500)
+            return QStringLiteral("The site had a server error (%1)").arg(code);
+        return QStringLiteral("The site refused the download (%1)").arg(code);
+    }
+    const QString lowered = cleaned.toLower();
+    if (containsAny(lowered, {u"timed out", u"timeout"}))
+        return QStringLiteral("The site did not answer in time");
+    if (containsAny(lowered, {u"name or service not known", u"name resolution",
+                              u"getaddrinfo failed", u"no address associated"}))
+        return QStringLiteral("The site's address could not be found");
+    if (containsAny(lowered, {u"connection refused", u"connection reset"}))
+        return QStringLiteral("The site could not be reached");
+    if (containsAny(lowered, {u"no space left on device"}))
+        return QStringLiteral("No space left on the disk");
+    return std::nullopt;
+}
+
+} // namespace
+
+QString friendlyMessage(const QString &text) {
+    const QString cleaned = cleanedText(text);
+    return tableText(cleaned).value_or(cleaned);
+}
+
+QString failureHeadline(const QString &error) {
+    const QString cleaned = cleanedText(error);
+    if (std::optional<QString> text = tableText(cleaned))
+        return *text;
+    if (std::optional<QString> text = networkText(cleaned))
+        return *text;
+    // The engine's first error line, without its prefix and the site's tag; the warnings
+    // around it are details.
+    static const QRegularExpression errorLine(
+        QStringLiteral(R"(^ERROR:\s*(?:\[[^\]]*\]\s*)?(?:[^\s:]+:\s*)?(.+)$)"),
+        QRegularExpression::MultilineOption);
+    if (const QRegularExpressionMatch match = errorLine.match(cleaned); match.hasMatch())
+        return WhiteSpace::trimmed(match.captured(1));
+    const QStringList lines = cleaned.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        if (!line.trimmed().startsWith(QStringLiteral("WARNING:")))
+            return WhiteSpace::trimmed(line);
+    }
     return cleaned;
 }
 

@@ -9,29 +9,34 @@ StatusLine::StatusLine(QString initial, QObject *parent)
     : QObject(parent)
     , m_text(std::move(initial)) {}
 
-void StatusLine::show(const QString &text) {
-    m_held = true;
-    if (m_text == text)
-        return;
+bool StatusLine::set(const QString &text, Kind kind) {
+    if (m_text == text && m_kind == kind)
+        return false;
     m_text = text;
+    m_kind = kind;
     emit textChanged();
+    return true;
+}
+
+void StatusLine::show(const QString &text, Kind kind) {
+    m_held = true;
+    set(text, kind);
 }
 
 void StatusLine::showNotice(const QString &text) {
     if (m_held || m_text == text)
         return;
-    m_text = text;
-    emit textChanged();
+    set(text, Kind::Notice);
 }
 
 void StatusLine::showProblemNotice(const QString &text) {
     if (m_held)
         return;
-    show(text);
+    show(text, Kind::Problem);
 }
 
 void StatusLine::showError(const QString &errorText) {
-    show(friendlyMessage(errorText));
+    show(friendlyMessage(errorText), Kind::Error);
 }
 
 QCoro::Task<> StatusLine::runAction(QObject *owner, QCoro::Task<> flow, QString doneText,
@@ -47,7 +52,7 @@ QCoro::Task<> StatusLine::runAction(QObject *owner, QCoro::Task<> flow, QString 
     if (!self || !ownerAlive)
         co_return;
     if (error && isPlainFailure(error))
-        show(errorText(error));
+        show(errorText(error), Kind::Error);
     else if (error)
         showError(errorText(error));
     else if (!doneText.isEmpty())
@@ -68,5 +73,5 @@ QCoro::Task<> StatusLine::showOutcome(QObject *owner, QCoro::Task<QString> reque
     const QString problem = co_await std::move(request);
     if (!self || !ownerAlive)
         co_return;
-    show(problem.isEmpty() ? doneText : problem);
+    show(problem.isEmpty() ? doneText : problem, problem.isEmpty() ? Kind::Done : Kind::Problem);
 }

@@ -3,22 +3,31 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
 // The one line of status text under the New Download card, and the way every action a view
 // fires reports to it. It holds a single text: the latest message or action result wins, except
 // that a notice from work nobody is waiting for (a background engine update) does not replace
-// the result of an action.
+// the result of an action. Each text comes with its kind, which the line draws.
 class StatusLine : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by HomePage")
 public:
+    // What a text tells: something done, work under way or a passing notice, a problem the user
+    // can do something about, or an error.
+    enum class Kind { Done, Notice, Problem, Error };
+    Q_ENUM(Kind)
+
     explicit StatusLine(QString initial, QObject *parent = nullptr);
 
     QString text() const { return m_text; }
+    Kind kind() const { return m_kind; }
     // Shows the text; it holds the line against later notices until release().
-    void show(const QString &text);
-    // Shows the text unless the line holds an action's result.
+    void show(const QString &text, Kind kind = Kind::Done);
+    // Shows the text, as a notice, unless the line holds an action's result.
     void showNotice(const QString &text);
     // As showNotice(), but the text then holds against later notices: a problem of background
     // work is not wiped out by another one's success, only by an action's result.
@@ -44,6 +53,10 @@ signals:
 private:
     QCoro::Task<> showOutcome(QObject *owner, QCoro::Task<QString> request, QString doneText);
 
+    // Sets the text and its kind; false when both were already shown.
+    bool set(const QString &text, Kind kind);
+
     QString m_text;
+    Kind m_kind = Kind::Notice;
     bool m_held = false;
 };

@@ -17,7 +17,8 @@ QHash<int, QByteArray> JobListModel::roleNames() const {
     return {{JobIdRole, "jobId"},       {StateRole, "state"},
             {TitleRole, "title"},       {MessageRole, "message"},
             {FailedRole, "failed"},     {CancellableRole, "cancellable"},
-            {FractionRole, "fraction"}, {PercentTextRole, "percentText"}};
+            {FractionRole, "fraction"}, {PercentTextRole, "percentText"},
+            {HeadlineRole, "headline"}};
 }
 
 QVariant JobListModel::data(const QModelIndex &index, int role) const {
@@ -44,6 +45,8 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const {
         return row.fraction;
     case PercentTextRole:
         return percentText(row.fraction);
+    case HeadlineRole:
+        return failed ? failureHeadline(job.error.value_or(QString())) : QString();
     default:
         return {};
     }

@@ -29,6 +29,8 @@ public:
         CancellableRole,
         FractionRole,
         PercentTextRole,
+        // A failed job's headline in plain words; its raw error stays the message.
+        HeadlineRole,
     };
     Q_ENUM(Roles)
 

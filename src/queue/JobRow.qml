@@ -10,6 +10,7 @@ Rectangle {
     required property string jobId
     required property string title
     required property string message
+    required property string headline
     required property bool failed
     required property bool cancellable
     required property real fraction
@@ -50,14 +51,28 @@ Rectangle {
             Layout.fillWidth: true
             Material.accent: row.failed ? Theme.danger : Theme.accent
         }
+        Label {
+            objectName: "failureHeadline"
+            visible: row.failed && row.headline.length > 0
+            text: row.headline
+            color: Theme.danger
+            font.bold: true
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
         RowLayout {
             spacing: 8
             Layout.fillWidth: true
+            // The status of a running job; under a failed job's headline, the engine's own
+            // words as details.
             Label {
+                objectName: "jobMessage"
                 text: row.message
                 font.pixelSize: Theme.captionSize
-                color: row.failed ? Theme.danger : Theme.muted
+                color: Theme.muted
                 wrapMode: Text.Wrap
+                maximumLineCount: row.failed ? 6 : 2
+                elide: Text.ElideRight
                 Layout.fillWidth: true
             }
             // Beside the running job's status, so that the row keeps its height.

@@ -4,6 +4,7 @@
 #include "Fixtures.h"
 #include "base/FormatSize.h"
 #include "download_manager/DownloadEngine.h"
+#include "page_services/StatusLine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,6 +69,38 @@ private slots:
                  (QStringList{"Paste a link first", "Paste one or more links first"}));
         QVERIFY(!setup.form()->analysing());
         QVERIFY(!setup.form()->queueing());
+    }
+
+    // The status line says what kind of message it shows (its icon and colour follow the kind),
+    // and a link the engine cannot open is named as such.
+    void statusKindFollowsTheOutcome_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QByteArray>("analysisError");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<StatusLine::Kind>("kind");
+        QTest::addRow("empty box")
+            << QString() << QByteArray() << "Paste a link first" << StatusLine::Kind::Problem;
+        QTest::addRow("ftp link") << "ftp://127.0.0.1/clip.mp4" << QByteArray()
+                                  << "Only web links (http:// or https://) can be analyzed"
+                                  << StatusLine::Kind::Problem;
+        QTest::addRow("analysed") << "https://a.example.com/1" << QByteArray()
+                                  << "2 quality choices ready" << StatusLine::Kind::Done;
+        QTest::addRow("blocked") << "https://a.example.com/1"
+                                 << QByteArray("ERROR: [generic] HTTP Error 403: Forbidden")
+                                 << QString() << StatusLine::Kind::Error;
+    }
+    void statusKindFollowsTheOutcome() {
+        QFETCH(QString, box);
+        QFETCH(QByteArray, analysisError);
+        QFETCH(QString, text);
+        QFETCH(StatusLine::Kind, kind);
+        PageSetup setup;
+        ScopedEnv error("VIDLARK_TEST_ANALYSIS_ERROR", analysisError);
+        setup.form()->setLinkText(box);
+        await(setup.form()->analyseFirstLink());
+        if (!text.isEmpty())
+            QCOMPARE(setup.page->statusText(), text);
+        QCOMPARE(setup.page->statusKind(), kind);
     }
 
     void analysisOfTheOnlyLinkFillsTheCardAndTheBox() {

@@ -97,6 +97,41 @@ private slots:
         QCOMPARE(::friendlyMessage(input), expected);
     }
 
+    // A failed row's headline: the failure table's words, a short line for HTTP and network
+    // failures, else the engine's first error line without its prefixes; never its warnings.
+    void failureHeadline_data() {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("headline");
+        const QString warnings = QStringLiteral(
+            "WARNING: \"-f best\" selects the best pre-merged format which is often not the best "
+            "option.\nWARNING: To let the engine download and merge the best available formats, "
+            "use \"-f bv*+ba/b\"\n");
+        QTest::addRow("page not found")
+            << warnings + "ERROR: [generic] Unable to download webpage: HTTP Error 404: Not "
+                          "Found (caused by <HTTPError 404>); please report this issue on "
+                          "https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the "
+                          "appropriate issue template. Confirm you are on the latest version "
+                          "using  yt-dlp -U"
+            << "Page not found (404)";
+        QTest::addRow("server error") << "ERROR: Unable to download webpage: HTTP Error 503"
+                                      << "The site had a server error (503)";
+        QTest::addRow("failure table row") << "ERROR: HTTP Error 403: Forbidden" << kBlocked;
+        QTest::addRow("time-out") << warnings + "ERROR: Read timed out."
+                                  << "The site did not answer in time";
+        QTest::addRow("engine error line")
+            << warnings + "ERROR: [generic] abc123: Unable to extract the video data"
+            << "Unable to extract the video data";
+        QTest::addRow("plain text") << "Download failed"
+                                    << "Download failed";
+        QTest::addRow("cancelled") << "Cancelled"
+                                   << "Cancelled";
+    }
+    void failureHeadline() {
+        QFETCH(QString, error);
+        QFETCH(QString, headline);
+        QCOMPARE(::failureHeadline(error), headline);
+    }
+
     // The engine installer's and the file system's own failures are shown in their own words;
     // other failures go through friendlyMessage.
     void statusLineShowsPlainFailuresAsTheyAre_data() {
