@@ -2,17 +2,20 @@
 
 #include "base/FormatSize.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+
 #include <functional>
 
 HistoryListModel::HistoryListModel(QObject *parent)
     : SnapshotListModel(parent) {}
 
 QHash<int, QByteArray> HistoryListModel::roleNames() const {
-    return {{JobIdRole, "jobId"},
-            {TitleRole, "title"},
-            {ThumbnailRole, "thumbnail"},
-            {OutputFileRole, "outputFile"},
-            {SizeTextRole, "sizeText"}};
+    return {{JobIdRole, "jobId"},         {TitleRole, "title"},
+            {ThumbnailRole, "thumbnail"}, {OutputFileRole, "outputFile"},
+            {SizeTextRole, "sizeText"},   {CompletedTextRole, "completedText"},
+            {FileNameRole, "fileName"},   {FormatTextRole, "formatText"}};
 }
 
 QVariant HistoryListModel::data(const QModelIndex &index, int role) const {
@@ -29,9 +32,26 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const {
         return entry.outputFile;
     case SizeTextRole:
         return formatSize(entry.filesize);
+    case CompletedTextRole:
+        return QLocale().toString(
+            QDateTime::fromMSecsSinceEpoch(entry.completedAt.microsSinceEpoch / 1000).toLocalTime(),
+            QLocale::ShortFormat);
+    case FileNameRole:
+        return QFileInfo(entry.outputFile).fileName();
+    case FormatTextRole:
+        return QFileInfo(entry.outputFile).suffix().toUpper();
     default:
         return {};
     }
+}
+
+void HistoryListModel::resetTo(const HistoryList &history) {
+    const int before = rowCount();
+    beginResetModel();
+    m_rows = history;
+    endResetModel();
+    if (rowCount() != before)
+        emit countChanged();
 }
 
 void HistoryListModel::applySnapshot(const HistoryList &history) {

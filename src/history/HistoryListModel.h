@@ -19,6 +19,11 @@ public:
         ThumbnailRole,
         OutputFileRole,
         SizeTextRole,
+        // When the download completed, in the desktop's short local date and time.
+        CompletedTextRole,
+        FileNameRole,
+        // The file's format as its extension names it ("MP4").
+        FormatTextRole,
     };
     Q_ENUM(Roles)
 
@@ -28,6 +33,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void applySnapshot(const HistoryList &history);
+    // Replaces every row at once (a new filter), which costs the same for any change.
+    void resetTo(const HistoryList &history);
     HistoryEntry entryAt(int row) const { return m_rows.at(row); }
 
 signals:

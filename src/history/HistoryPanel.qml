@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vidlark
 
@@ -24,8 +25,26 @@ Card {
             color: Theme.muted
         }
     }
+    TextField {
+        id: searchField
+        objectName: "historySearch"
+        visible: panel.history.model.count > 0 || text.length > 0
+        placeholderText: "Search by title"
+        Accessible.name: "Search by title"
+        selectByMouse: true
+        text: panel.history.filterText
+        onTextEdited: panel.history.filterText = text
+        Layout.fillWidth: true
+    }
     EmptyState {
-        visible: panel.history.model.count === 0
+        visible: panel.history.model.count === 0 && searchField.text.length > 0
+        icon: "search"
+        title: "Nothing found"
+        subtitle: "No download's title holds that text."
+        Layout.fillWidth: true
+    }
+    EmptyState {
+        visible: panel.history.model.count === 0 && searchField.text.length === 0
         icon: "history"
         title: "No downloads yet"
         subtitle: "Completed files stay here until you remove them."
@@ -43,14 +62,60 @@ Card {
         boundsBehavior: Flickable.StopAtBounds
         Layout.fillWidth: true
         Layout.preferredHeight: Math.min(contentHeight, Math.max(
-            160, panel.maxHeight - titleLine.implicitHeight - panel.spacing - panel.padding * 2))
+            160, panel.maxHeight - titleLine.implicitHeight - panel.spacing - panel.padding * 2
+                 - (searchField.visible ? searchField.implicitHeight + panel.spacing : 0)))
         ScrollBar.vertical: ScrollBar { policy: rows.contentHeight > rows.height
                                                 ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
         delegate: HistoryRow {
             width: ListView.view.width
             onOpenRequested: (row, jobId) => panel.history.openRow(row, jobId)
             onShowRequested: (row, jobId) => panel.history.showRow(row, jobId)
-            onDeleteRequested: (row, jobId) => panel.history.deleteRow(row, jobId)
+            onDeleteRequested: (row, jobId) => confirmDelete.ask(row, jobId, title)
         }
+    }
+
+    // Deleting removes the file from the disk too: the user says so first.
+    Dialog {
+        id: confirmDelete
+        objectName: "deleteDialog"
+        property int row: -1
+        property string jobId: ""
+        property string entryTitle: ""
+        function ask(row: int, jobId: string, entryTitle: string) {
+            confirmDelete.row = row
+            confirmDelete.jobId = jobId
+            confirmDelete.entryTitle = entryTitle
+            open()
+        }
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 48 : 420, 420)
+        modal: true
+        title: "Delete this download?"
+        Label {
+            width: parent.width
+            text: "\"" + confirmDelete.entryTitle + "\" and its file will be deleted from the disk."
+            wrapMode: Text.Wrap
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "cancelDeleteButton"
+                text: "Cancel"
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "confirmDeleteButton"
+                text: "Delete"
+                flat: true
+                font.capitalization: Font.MixedCase
+                Material.foreground: Theme.danger
+                Accessible.name: text
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: panel.history.deleteRow(row, jobId)
     }
 }

@@ -11,13 +11,18 @@ Rectangle {
     required property string title
     required property string thumbnail
     required property string sizeText
+    required property string completedText
+    required property string fileName
+    required property string formatText
     // The row and its entry's id: the screen checks that the row still holds that entry.
     signal openRequested(int row, string jobId)
     signal showRequested(int row, string jobId)
     signal deleteRequested(int row, string jobId)
 
     objectName: "historyRow"
-    implicitHeight: 64
+    implicitHeight: Math.max(64, details.implicitHeight + 20)
+    Accessible.role: Accessible.ListItem
+    Accessible.name: title + ", " + completedText
     radius: Theme.rowRadius
     color: Theme.surfaceHigh
 
@@ -51,6 +56,7 @@ Rectangle {
             }
         }
         ColumnLayout {
+            id: details
             spacing: 2
             Layout.fillWidth: true
             Label {
@@ -61,9 +67,21 @@ Rectangle {
                 Layout.fillWidth: true
             }
             Label {
-                text: row.sizeText
+                objectName: "historyDetails"
+                text: [row.completedText, row.formatText, row.sizeText]
+                      .filter(part => part.length > 0).join("  ·  ")
                 color: Theme.muted
                 font.pixelSize: Theme.captionSize
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "historyFileName"
+                text: row.fileName
+                color: Theme.muted
+                font.pixelSize: Theme.captionSize
+                elide: Text.ElideMiddle
+                Layout.fillWidth: true
             }
         }
         ToolButton {

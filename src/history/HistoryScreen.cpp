@@ -11,7 +11,28 @@ HistoryScreen::HistoryScreen(DownloadEngine *engine, StatusLine *status, QObject
     , m_model(new HistoryListModel(this)) {}
 
 void HistoryScreen::applyHistory(const HistoryList &history) {
-    m_model->applySnapshot(history);
+    m_history = history;
+    m_model->applySnapshot(filtered());
+}
+
+void HistoryScreen::setFilterText(const QString &text) {
+    if (text == m_filterText)
+        return;
+    m_filterText = text;
+    m_model->resetTo(filtered());
+    emit filterTextChanged();
+}
+
+HistoryList HistoryScreen::filtered() const {
+    const QString wanted = m_filterText.trimmed();
+    if (wanted.isEmpty())
+        return m_history;
+    HistoryList shown;
+    for (const HistoryEntry &entry : m_history) {
+        if (entry.title.contains(wanted, Qt::CaseInsensitive))
+            shown.append(entry);
+    }
+    return shown;
 }
 
 QCoro::Task<> HistoryScreen::openFile(QString outputFile) {

@@ -17,12 +17,16 @@ class HistoryScreen : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by HomePage")
     Q_PROPERTY(HistoryListModel *model READ model CONSTANT)
+    // Only the entries whose title holds this text (any case) are listed; all when empty.
+    Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)
 public:
     HistoryScreen(DownloadEngine *engine, StatusLine *status, QObject *parent = nullptr);
 
     HistoryListModel *model() const { return m_model; }
     // Takes a history list as the engine published it.
     void applyHistory(const HistoryList &history);
+    QString filterText() const { return m_filterText; }
+    void setFilterText(const QString &text);
 
     QCoro::Task<> openFile(QString outputFile);
     QCoro::Task<> showInFolder(QString outputFile);
@@ -35,10 +39,16 @@ public:
     Q_INVOKABLE void showRow(int row, const QString &jobId);
     Q_INVOKABLE void deleteRow(int row, const QString &jobId);
 
+signals:
+    void filterTextChanged();
+
 private:
     int rowOf(int row, const QString &jobId) const;
+    HistoryList filtered() const;
 
     DownloadEngine *m_engine;
     StatusLine *m_status;
     HistoryListModel *m_model;
+    HistoryList m_history;
+    QString m_filterText;
 };

@@ -6,10 +6,14 @@
 #include "Fixtures.h"
 #include "LoadedApp.h"
 #include "QuickFind.h"
+#include "base/FormatSize.h"
 #include "download_manager/DownloadEngine.h"
 #include "history/HistoryScreen.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -124,7 +128,19 @@ private slots:
         click(findNamed(rowAt(row), "openButton"));
         QTRY_COMPARE(readFile(openedLog), outputOf(row).toUtf8() + '\n');
 
+        // Delete asks first; Cancel keeps the entry and its file.
+        auto *dialog = findNamed<QObject>(window->contentItem(), "deleteDialog");
+        QVERIFY(dialog);
         click(findNamed(rowAt(row), "deleteButton"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        click(findNamed(window->contentItem(), "cancelDeleteButton"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(page->history()->model()->rowCount(), entries);
+        QVERIFY(QFile::exists(outputOf(row)));
+
+        click(findNamed(rowAt(row), "deleteButton"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        click(findNamed(window->contentItem(), "confirmDeleteButton"));
         QTRY_COMPARE(page->history()->model()->rowCount(), entries - 1);
         const HistoryList left = page->engine()->history();
         QVERIFY(std::none_of(left.begin(), left.end(),
@@ -132,6 +148,36 @@ private slots:
         QVERIFY(!QFile::exists(outputOf(row)));
         // The row that took its place is the next entry.
         QTRY_COMPARE(rowAt(row)->property("jobId").toString(), idOf(row + 1));
+    }
+
+    // A row tells one download from another: when it completed, its format and size, and its
+    // file's name.
+    void rowsShowDateFormatAndFile() {
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTRY_VERIFY(rowAt(1));
+        const HistoryEntry entry = page->history()->model()->entryAt(1);
+        const QString date = QLocale().toString(
+            QDateTime::fromMSecsSinceEpoch(entry.completedAt.microsSinceEpoch / 1000),
+            QLocale::ShortFormat);
+        QCOMPARE(findNamed(rowAt(1), "historyDetails")->property("text").toString(),
+                 date + QStringLiteral("  ·  MP4  ·  ") + formatSize(entry.filesize));
+        QCOMPARE(findNamed(rowAt(1), "historyFileName")->property("text").toString(),
+                 QFileInfo(entry.outputFile).fileName());
+    }
+
+    // The search field keeps the rows whose title holds its text, in any case; emptied, every
+    // row is back.
+    void searchFiltersByTitle() {
+        auto *field = findNamed(window->contentItem(), "historySearch");
+        QVERIFY(field);
+        page->history()->setFilterText(QStringLiteral("NUMBER 432"));
+        QTRY_COMPARE(findNamed(window->contentItem(), "historyCount")->property("text").toString(),
+                     QStringLiteral("10 item(s)")); // 432 and 4320 to 4329 but the deleted 4321
+        QCOMPARE(field->property("text").toString(), QStringLiteral("NUMBER 432"));
+        QTRY_VERIFY(rowAt(0));
+        QCOMPARE(rowAt(0)->property("title").toString(), QStringLiteral("Clip number 432"));
+        page->history()->setFilterText(QString());
+        QTRY_COMPARE(page->history()->model()->rowCount(), page->engine()->history().size());
     }
 
     void aStaleRowFallsBackToTheEntryId() {
