@@ -398,6 +398,7 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
     QElapsedTimer sinceOutput;
     sinceOutput.start();
     bool stalled = false;
+    bool missingFfmpegStop = false;
     QString readError;
     Gate done;
     QObject context; // disconnects every handler below when the attempt ends
@@ -418,8 +419,12 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
         if (!reading.isOutput)
             return;
         if (output.reportsMissingFfmpeg()) {
-            // The formats would only be downloaded to be thrown away.
-            terminate(child);
+            // The formats would only be downloaded to be thrown away. Stopped like any other
+            // run: an engine that does not stop on request is killed after the grace period.
+            if (!missingFfmpegStop) {
+                missingFfmpegStop = true;
+                stopProcess(child, m_timings.stopGrace);
+            }
             return;
         }
         sinceOutput.restart();

@@ -19,6 +19,13 @@
 #if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -72,6 +79,46 @@ struct StartedAwaiter {
     bool await_resume() const { return *outcome; }
 };
 
+#if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+// The process groups of the background children that have not ended yet. Whatever of them is
+// left when the app ends goes with it (killed at exit); a child's group is killed as soon as
+// the child itself has ended, so that nothing it started outlives its run.
+class LiveGroups {
+public:
+    static LiveGroups &instance() {
+        // Never destroyed: the exit handler may run after static objects are gone.
+        static LiveGroups *groups = [] {
+            auto *made = new LiveGroups;
+            std::atexit([] { LiveGroups::instance().killAll(); });
+            return made;
+        }();
+        return *groups;
+    }
+    void add(pid_t group) {
+        const std::lock_guard lock(m_mutex);
+        m_groups.insert(group);
+    }
+    // Kills what is left of the group of a child that has ended, and forgets it. The child was
+    // its leader and has been reaped, so its id is free for reuse only once the group is empty;
+    // until then no other process can take it.
+    void end(pid_t group) {
+        const std::lock_guard lock(m_mutex);
+        if (m_groups.erase(group) > 0)
+            (void)::kill(-group, SIGKILL);
+    }
+
+private:
+    void killAll() {
+        const std::lock_guard lock(m_mutex);
+        for (const pid_t group : m_groups)
+            (void)::kill(-group, SIGKILL);
+        m_groups.clear();
+    }
+    std::mutex m_mutex;
+    std::set<pid_t> m_groups;
+};
+#endif
+
 // Starting a child copies the app's memory map, which takes a few milliseconds; a burst of
 // starts (a pasted message with 50 links) would hold up the window for all of them together.
 // Starts therefore get turns at least a frame apart; a lone start waits for nothing.
@@ -94,17 +141,28 @@ QCoro::Task<ProcessHandle> launch(QString program, QStringList arguments, QIODev
                                   ChildPriority priority) {
     co_await waitForStartTurn();
     ProcessHandle process(new QProcess, &deleteProcess);
-#if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
-    // Runs in the child between fork and exec: only async-signal-safe calls. A failure leaves
-    // the child in the app's group or at its priority, which is harmless.
     const bool background = priority == ChildPriority::Background;
-    process->setChildProcessModifier([background] {
+#if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+    // Runs in the child between fork and exec: only async-signal-safe calls. A failure of
+    // setpgid or nice leaves the child in the app's group or at its priority, which is harmless.
+    const pid_t app = ::getpid();
+    process->setChildProcessModifier([background, app] {
         (void)::setpgid(0, 0);
-        if (background)
-            (void)::nice(backgroundNiceness);
+        if (!background)
+            return;
+        (void)::nice(backgroundNiceness);
+#ifdef Q_OS_LINUX
+        // The child is killed when the app ends, even when the app crashes. (The signal comes
+        // when the thread that started the child ends: children are started on the GUI
+        // thread.) An app that ended before the signal was set cannot send it any more.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != app)
+            ::_exit(127);
+#else
+        Q_UNUSED(app);
+#endif
     });
 #else
-    Q_UNUSED(priority);
+    Q_UNUSED(background);
 #endif
     const QFileInfo file(program);
     if (file.isAbsolute()) {
@@ -127,6 +185,14 @@ QCoro::Task<ProcessHandle> launch(QString program, QStringList arguments, QIODev
                           (arguments.isEmpty() ? QString() : u' ' + arguments.join(u' ')),
                       FailureKind::Process);
     }
+#if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+    if (background && process->processId() > 0) {
+        const auto group = static_cast<pid_t>(process->processId());
+        LiveGroups::instance().add(group);
+        QObject::connect(process.get(), &QProcess::finished, process.get(),
+                         [group] { LiveGroups::instance().end(group); });
+    }
+#endif
     co_return process;
 }
 

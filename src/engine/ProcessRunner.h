@@ -64,14 +64,18 @@ private:
 // malformed sequence follows it (otherwise the rest is an incomplete character).
 qsizetype utf8ValidPrefix(QByteArrayView data, bool &invalid);
 
-// How much CPU a child may take from the window. Background children (the engine and what it
-// starts) run 10 steps nicer than the app, on Linux and macOS, so that downloads never make the
-// window stutter; Normal is for programs the user works with, such as the file opener.
+// What a child is to the app. Background children (the engine and what it starts) run 10 steps
+// nicer than the app, on Linux and macOS, so that downloads never make the window stutter, and
+// are contained: nothing of them outlives their run or the app (see below). Normal is for
+// programs the user works with, such as the file opener, which may start programs that stay.
 enum class ChildPriority { Background, Normal };
 inline constexpr int backgroundNiceness = 10;
 
 // Every child starts in a process group of its own, so that stopping it also stops the programs
-// it started (the engine's ffmpeg, for one).
+// it started (the engine's ffmpeg, for one). A background child's group is killed (SIGKILL) as
+// soon as the child has ended, whether it was stopped or ended by itself, and every such group
+// still there when the app exits is killed then. On Linux a background child is also killed
+// when the app ends in any other way (a crash), through the parent-death signal.
 
 // Starts a program directly (no shell), reads both streams to their ends, waits for the exit.
 // Throws a Failure ("ProcessException") when the program cannot be started. A program named by
@@ -94,8 +98,9 @@ LineStream *mergeStreams(const QList<LineStream *> &streams, QObject *parent);
 // Sends SIGTERM to the process and what it started, when it still runs; reports whether the
 // signal was sent.
 bool terminate(QProcess *process);
-// Asks the process to stop (terminate) and kills it, with what it started, when it still runs
-// after the grace period.
+// Asks the process and what it started to stop (terminate) and kills them (SIGKILL) when the
+// process still runs after the grace period. Once a background child has ended, what it started
+// is killed at once, whatever is left of the grace period.
 void stopProcess(QProcess *process, std::chrono::milliseconds grace);
 
 // Removes terminal escape sequences and trims white space.

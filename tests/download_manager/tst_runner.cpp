@@ -22,6 +22,7 @@ extern const QByteArray kStallOnce;
 extern const QByteArray kFreshFileOnly;
 extern const QByteArray kStopOnTerm;
 extern const QByteArray kIgnoreTerm;
+extern const QByteArray kChildIgnoresTerm;
 extern const QByteArray kFailAtOnce;
 
 namespace {
@@ -220,11 +221,12 @@ private slots:
 
     void stallIsTerminatedAndRetried() {
         Setup setup(kStallOnce + kSucceed);
-        // A short stall limit for the run that falls silent (for 30 s) only; the run after it
-        // goes back to the usual limit, so that a slow start cannot make it stall too. The limit
-        // leaves a loaded machine time to start the script and set its trap.
+        // A short stall limit for the run that falls silent (for 10 minutes) only; the run after
+        // it goes back to the usual limit. However long the engine takes to start, the silent
+        // run is stopped as a stall.
         EngineTimings timings = quickTimings();
         timings.stallLimit = std::chrono::milliseconds(3000);
+        timings.stopGrace = std::chrono::milliseconds(200);
         setup.runner.setTimings(timings);
         const AttemptResult stalled =
             await(setup.runner.runAttempt(std::nullopt, QStringLiteral("j"), QStringLiteral("best"),
@@ -234,7 +236,12 @@ private slots:
         QCOMPARE(
             stalled.error,
             QStringLiteral("Engine had no output for 8 minutes. Retrying with another format..."));
-        QCOMPARE(readFile(setup.binDir + QStringLiteral("/stall.log")), QByteArray("killed\n"));
+        // The engine and the program it started have been stopped.
+        const QStringList pids = QString::fromUtf8(readFile(setup.binDir + QStringLiteral("/pids")))
+                                     .split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(pids.size(), 2);
+        for (const QString &pid : pids)
+            QTRY_VERIFY2(!isAlive(pid), qPrintable(pid));
         const AttemptResult next =
             await(setup.runner.runAttempt(std::nullopt, QStringLiteral("j"), QStringLiteral("best"),
                                           QStringLiteral("https://a.com/v")));
@@ -250,6 +257,8 @@ private slots:
         QTest::addColumn<QByteArray>("signalsSeen");
         QTest::addRow("engine stops on SIGTERM") << kStopOnTerm << QByteArray("TERM\n");
         QTest::addRow("engine ignores SIGTERM") << kIgnoreTerm << QByteArray("TERM\n");
+        QTest::addRow("what the engine started ignores SIGTERM")
+            << kChildIgnoresTerm << QByteArray("TERM\n");
         QTest::addRow("between two passes") << kFailAtOnce << QByteArray();
     }
     void cancelEndsTheJob() {
@@ -455,6 +464,31 @@ esac
         const QStringList left =
             QDir(setup.downloadsDir + QStringLiteral("/.parts/") + job.id).entryList(QDir::Files);
         QVERIFY2(left.filter(QStringLiteral(".f1")).isEmpty(), qPrintable(left.join(u',')));
+    }
+
+    // An engine that says it cannot merge is stopped at once, as a cancelled one is: by force
+    // when it does not stop on request, together with what it started.
+    void missingFfmpegStopsTheRunWhateverItIgnores() {
+        Setup setup(R"(trap '' TERM
+echo $$ >> "$here/pids"
+sleep 600 & echo $! >> "$here/pids"
+echo "WARNING: You have requested merging of multiple formats but ffmpeg is not installed. The formats will not be merged" >&2
+wait)");
+        EngineTimings timings = quickTimings();
+        timings.stopGrace = std::chrono::milliseconds(200);
+        setup.runner.setTimings(timings);
+        const AttemptResult result = await(
+            setup.runner.runAttempt(std::nullopt, QStringLiteral("j"), QStringLiteral("137+140"),
+                                    QStringLiteral("https://a.com/v")),
+            60000);
+        QVERIFY(!result.succeeded);
+        QVERIFY2(result.error.contains(QStringLiteral("ffmpeg is not installed")),
+                 qPrintable(result.error));
+        const QStringList pids = QString::fromUtf8(readFile(setup.binDir + QStringLiteral("/pids")))
+                                     .split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(pids.size(), 2);
+        for (const QString &pid : pids)
+            QTRY_VERIFY2(!isAlive(pid), qPrintable(pid));
     }
 
     void faultsEndTheJobAtOnce_data() {

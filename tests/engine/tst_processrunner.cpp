@@ -11,9 +11,17 @@
 
 #include <algorithm>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
+
+// Whether a process of that id is still there (a zombie that nobody has reaped counts as gone).
+bool isAlive(const QString &pid) {
+    const QByteArray stat = readFile(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    return nameEnd > 0 && stat.mid(nameEnd + 2, 1) != "Z";
+}
 
 struct Collected {
     QStringList lines;
@@ -187,32 +195,73 @@ private slots:
     }
 
     // Stopping a child stops what it started too: politely, or by force after the grace period
-    // when the child ignores SIGTERM.
+    // when the child or what it started ignores SIGTERM.
     void stopReachesWhatTheChildStarted_data() {
-        QTest::addColumn<QString>("trap");
+        QTest::addColumn<QString>("script"); // starts a program, prints its id and waits
         QTest::addColumn<int>("exitCode");
-        QTest::addRow("stops on SIGTERM") << QString() << -15;
-        QTest::addRow("ignores SIGTERM") << QStringLiteral("trap '' TERM;") << -9;
+        QTest::addRow("stops on SIGTERM") << QStringLiteral("sleep 600 & echo $!; wait") << -15;
+        // The grandchild ignores SIGTERM as its parent does.
+        QTest::addRow("ignores SIGTERM")
+            << QStringLiteral("trap '' TERM; sleep 600 & echo $!; wait") << -9;
+        QTest::addRow("what it started ignores SIGTERM")
+            << QStringLiteral("(trap '' TERM; exec sleep 600) & echo $!; wait") << -15;
     }
     void stopReachesWhatTheChildStarted() {
-        QFETCH(QString, trap);
+        QFETCH(QString, script);
         QFETCH(int, exitCode);
-        // The grandchild ignores SIGTERM as its parent does; it reports its id and waits.
-        const QString script = trap + QStringLiteral(" sleep 600 & echo $!; wait");
         ProcessHandle process =
             await(startProcess(QStringLiteral("bash"), {QStringLiteral("-c"), script}));
         Collected collected;
         collect(outputLines(process.get()), collected);
         QTRY_COMPARE(collected.lines.size(), 1);
-        const QString grandchild = QStringLiteral("/proc/") + collected.lines.first();
-        QVERIFY(QFileInfo::exists(grandchild));
+        const QString grandchild = collected.lines.first();
+        QVERIFY(isAlive(grandchild));
         QSignalSpy finished(process.get(), &QProcess::finished);
         stopProcess(process.get(), std::chrono::milliseconds(200));
         QVERIFY(finished.wait(60000));
         QCOMPARE(exitCodeOf(process.get()), exitCode);
-        // Gone, or a zombie that nobody has reaped yet.
-        QTRY_VERIFY(!QFileInfo::exists(grandchild) ||
-                    readFile(grandchild + QStringLiteral("/stat")).contains(") Z "));
+        QTRY_VERIFY(!isAlive(grandchild));
+    }
+
+    // A child that ends by itself takes what it started with it, even a program that ignores
+    // SIGTERM.
+    void whatAChildStartedEndsWithIt() {
+        const ProcessOutcome outcome = await(runToCompletion(
+            QStringLiteral("bash"),
+            {QStringLiteral("-c"), QStringLiteral("(trap '' TERM; exec sleep 600) & echo $!")}));
+        QCOMPARE(outcome.exitCode, 0);
+        const QString grandchild = outcome.stdoutText.trimmed();
+        QVERIFY(!grandchild.isEmpty());
+        QTRY_VERIFY(!isAlive(grandchild));
+    }
+
+    // An app that ends takes its background children with it, when it quits (with what they
+    // started) and when it crashes (the child itself; what the child started is the child's).
+    // The app is this program started again in the part of an app (holdEngine below); its
+    // engine ignores SIGTERM and notes its own id and then that of the program it starts.
+    void backgroundChildrenEndWithTheApp_data() {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("stopped");
+        QTest::addRow("app quits") << QStringLiteral("quit") << 2;
+        QTest::addRow("app crashes") << QStringLiteral("crash") << 1;
+    }
+    void backgroundChildrenEndWithTheApp() {
+        QFETCH(QString, end);
+        QFETCH(int, stopped);
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath(QStringLiteral("pids"));
+        QProcess app;
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--hold-engine"), end, pidFile});
+        QVERIFY(app.waitForFinished(120000));
+        const QStringList pids =
+            QString::fromUtf8(readFile(pidFile)).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(pids.size(), 2);
+        for (const QString &pid : pids.first(stopped))
+            QTRY_VERIFY2(!isAlive(pid), qPrintable(pid));
+        for (const QString &pid : pids)
+            ::kill(static_cast<pid_t>(pid.toLongLong()), SIGKILL); // what may be left
     }
 
     void childrenRunNicerThanTheApp_data() {
@@ -254,5 +303,33 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProcessRunner)
+// The part of the app in backgroundChildrenEndWithTheApp: starts an engine that notes its ids in
+// pidFile, and once the engine has said it is ready, quits (returning from main, with the
+// engine's handle left as a flow that never resumes leaves it) or crashes.
+int holdEngine(int argc, char *argv[], const QString &end, const QString &pidFile) {
+    QCoreApplication app(argc, argv);
+    const QString script = QStringLiteral("trap '' TERM; echo $$ > \"$1\"; "
+                                          "sleep 600 & echo $! >> \"$1\"; echo ready; wait");
+    ProcessHandle engine = await(startProcess(
+        QStringLiteral("bash"), {QStringLiteral("-c"), script, QStringLiteral("bash"), pidFile}));
+    LineStream *lines = outputLines(engine.get());
+    QObject::connect(lines, &LineStream::line, &app, [&app, end] {
+        if (end == u"crash")
+            ::kill(::getpid(), SIGKILL);
+        app.quit();
+    });
+    const int code = app.exec();
+    (void)engine.release();
+    return code;
+}
+
+int main(int argc, char *argv[]) {
+    if (argc == 4 && qstrcmp(argv[1], "--hold-engine") == 0)
+        return holdEngine(1, argv, QString::fromLocal8Bit(argv[2]),
+                          QString::fromLocal8Bit(argv[3]));
+    QCoreApplication app(argc, argv);
+    TestProcessRunner test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_processrunner.moc"
