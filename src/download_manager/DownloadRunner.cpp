@@ -399,7 +399,6 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
     sinceOutput.start();
     bool stalled = false;
     bool missingFfmpegStop = false;
-    QString readError;
     Gate done;
     QObject context; // disconnects every handler below when the attempt ends
     QTimer watchdog;
@@ -435,18 +434,11 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
             m_jobs->update(jobId, *reading.status, changes);
         }
     });
-    connect(lines, &LineStream::error, &context, [&](const QString &error) {
-        if (readError.isEmpty())
-            readError = error;
-        done.fire();
-    });
     connect(lines, &LineStream::ended, &context, [&] { done.fire(); });
     watchdog.start();
     co_await done.wait();
     watchdog.stop();
 
-    if (!readError.isEmpty())
-        throw Failure(readError, FailureKind::Format);
     AttemptResult result;
     if (output.reportsMissingFfmpeg()) {
         // Never call half a download complete: the formats were not (or would not be) merged.

@@ -35,7 +35,7 @@ constexpr std::chrono::seconds kStopGrace{5};
 void deleteProcess(QProcess *process) {
     if (!process)
         return;
-    // Nobody reads a child whose handle is gone (its run ended early, on a read error for
+    // Nobody reads a child whose handle is gone (its run ended early, by a failure for
     // example): it is stopped, with SIGTERM and then SIGKILL. The QProcess object goes once the
     // child has exited, so that its pipes are drained and it is reaped.
     if (process->state() != QProcess::NotRunning) {
@@ -252,7 +252,6 @@ public:
         , m_open(static_cast<int>(inputs.size())) {
         for (LineStream *input : inputs) {
             connect(input, &LineStream::line, this, &LineStream::line);
-            connect(input, &LineStream::error, this, &LineStream::error);
             connect(input, &LineStream::ended, this, [this] {
                 if (--m_open == 0)
                     finish();
@@ -276,10 +275,30 @@ void LineStream::finish() {
     emit ended();
 }
 
-ChannelLines::ChannelLines(QProcess *process, QProcess::ProcessChannel channel, QObject *parent)
+QString decodeUtf8Prefix(QByteArray &bytes) {
+    QString text;
+    qsizetype at = 0;
+    for (;;) {
+        bool invalid = false;
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(at);
+        const qsizetype valid = utf8ValidPrefix(rest, invalid);
+        text += QString::fromUtf8(rest.first(valid));
+        at += valid;
+        if (!invalid)
+            break;
+        text += QChar(QChar::ReplacementCharacter);
+        ++at;
+    }
+    bytes.remove(0, at);
+    return text;
+}
+
+ChannelLines::ChannelLines(QProcess *process, QProcess::ProcessChannel channel, QObject *parent,
+                           qsizetype maxLineLength)
     : LineStream(parent)
     , m_process(process)
-    , m_channel(channel) {
+    , m_channel(channel)
+    , m_maxLineLength(maxLineLength) {
     if (!process)
         return;
     const auto signal = channel == QProcess::StandardOutput ? &QProcess::readyReadStandardOutput
@@ -311,19 +330,10 @@ void ChannelLines::readAvailable() {
 }
 
 void ChannelLines::feed(QByteArrayView bytes) {
-    if (m_failed || isEnded())
+    if (isEnded())
         return;
     m_undecoded.append(bytes.data(), bytes.size());
-    bool invalid = false;
-    const qsizetype valid = utf8ValidPrefix(m_undecoded, invalid);
-    const QString text = QString::fromUtf8(QByteArrayView(m_undecoded).first(valid));
-    m_undecoded.remove(0, valid);
-    splitLines(text);
-    if (invalid) {
-        // Lines before the bad byte are delivered; the rest of this channel is unreadable.
-        m_failed = true;
-        emit error(QStringLiteral("Invalid UTF-8 byte in the output"));
-    }
+    splitLines(decodeUtf8Prefix(m_undecoded));
 }
 
 void ChannelLines::splitLines(const QString &text) {
@@ -341,41 +351,87 @@ void ChannelLines::splitLines(const QString &text) {
             start = i + 1;
             continue;
         }
-        m_pending.append(QStringView(text).mid(start, i - start));
-        emit line(m_pending);
-        m_pending.clear();
+        addToLine(QStringView(text).mid(start, i - start));
+        endLine();
         start = i + 1;
         m_lastWasCr = (c == u'\r');
     }
     if (start < size)
-        m_pending.append(QStringView(text).mid(start));
+        addToLine(QStringView(text).mid(start));
+}
+
+void ChannelLines::addToLine(QStringView part) {
+    if (m_lineFull)
+        return;
+    const qsizetype room = m_maxLineLength - m_pending.size();
+    if (part.size() < room) {
+        m_pending.append(part);
+        return;
+    }
+    // The line is cut here; whatever else comes before its end is dropped.
+    m_pending.append(part.first(room));
+    if (!m_pending.isEmpty() && m_pending.back().isHighSurrogate())
+        m_pending.chop(1);
+    m_lineFull = true;
+}
+
+void ChannelLines::endLine() {
+    emit line(m_pending);
+    m_pending.clear();
+    m_lineFull = false;
 }
 
 void ChannelLines::close() {
     if (isEnded())
         return;
-    if (!m_failed && !m_undecoded.isEmpty()) {
+    if (!m_undecoded.isEmpty()) {
         // The stream ended inside a character.
-        m_failed = true;
-        emit error(QStringLiteral("Invalid UTF-8 byte in the output"));
+        m_undecoded.clear();
+        addToLine(QStringView(u"\uFFFD"));
     }
-    if (!m_failed && !m_pending.isEmpty()) {
-        emit line(m_pending);
-        m_pending.clear();
-    }
+    if (!m_pending.isEmpty() || m_lineFull)
+        endLine();
     finish();
 }
 
+namespace {
+
+// Adds a chunk of output to what is kept of it, up to `cap` bytes.
+void keep(QByteArray &kept, const QByteArray &chunk, qsizetype cap, bool &truncated) {
+    const qsizetype room = cap - kept.size();
+    if (chunk.size() > room) {
+        truncated = true;
+        kept.append(chunk.first(std::max<qsizetype>(room, 0)));
+        return;
+    }
+    kept.append(chunk);
+}
+
+} // namespace
+
 QCoro::Task<ProcessOutcome> runToCompletion(QString program, QStringList arguments,
-                                            ChildPriority priority) {
+                                            ChildPriority priority, OutputCaps caps) {
     ProcessHandle process = co_await launch(program, arguments, QIODevice::ReadWrite, priority);
-    process->closeWriteChannel();
-    if (process->state() != QProcess::NotRunning)
-        co_await qCoro(process.get(), &QProcess::finished);
+    QProcess *child = process.get();
+    child->closeWriteChannel();
+    // Both streams are taken as they come, so that what is past a cap is never held.
     ProcessOutcome outcome;
-    outcome.exitCode = exitCodeOf(process.get());
-    outcome.stdoutText = QString::fromUtf8(process->readAllStandardOutput());
-    outcome.stderrText = QString::fromUtf8(process->readAllStandardError());
+    QByteArray out;
+    QByteArray err;
+    const auto take = [&] {
+        keep(out, child->readAllStandardOutput(), caps.stdoutBytes, outcome.stdoutTruncated);
+        keep(err, child->readAllStandardError(), caps.stderrBytes, outcome.stderrTruncated);
+    };
+    QObject context; // disconnects the readers below when the run ends
+    QObject::connect(child, &QProcess::readyReadStandardOutput, &context, take);
+    QObject::connect(child, &QProcess::readyReadStandardError, &context, take);
+    take();
+    if (child->state() != QProcess::NotRunning)
+        co_await qCoro(child, &QProcess::finished);
+    take();
+    outcome.exitCode = exitCodeOf(child);
+    outcome.stdoutText = QString::fromUtf8(out);
+    outcome.stderrText = QString::fromUtf8(err);
     co_return outcome;
 }
 

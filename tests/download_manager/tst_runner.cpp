@@ -497,8 +497,6 @@ wait)");
         QTest::addColumn<QString>("errorStart");
         QTest::addRow("engine missing") << QByteArray("exit 0") << QStringLiteral("missing")
                                         << QStringLiteral("ProcessException: ");
-        QTest::addRow("invalid utf-8") << QByteArray("printf 'ok\\n\\xff\\xfe\\n'; exit 0")
-                                       << QString() << QStringLiteral("FormatException: ");
         QTest::addRow("history not writable")
             << kSucceed << QStringLiteral("history") << QStringLiteral("FileSystemException: ");
     }
@@ -519,6 +517,21 @@ wait)");
         QVERIFY(fakeEngineCalls(setup.engineFile).size() <= 1);
         if (fault == u"history")
             QCOMPARE(setup.history.entries().size(), 1);
+    }
+
+    // A byte that is not UTF-8 in the engine's output is read as U+FFFD; the download goes on.
+    void invalidUtf8LetsTheJobGoOn() {
+        Setup setup(QByteArray(R"(printf '[download]  20.0%% of 1.00KiB \xff\xfe\n'
+printf 'VIDLARK_TITLE:Caf\xe9 clip\n')") +
+                    kSucceed.mid(0, kSucceed.indexOf("echo \"VIDLARK_TITLE")) + "exit 0");
+        JobWatch watch;
+        watch.attach(setup.jobs);
+        await(setup.run(QStringLiteral("best"), QStringLiteral("https://a.com/v")));
+        QCOMPARE(setup.jobs.jobs().first().state, JobState::Completed);
+        QVERIFY(
+            watch.statuses.contains(QStringLiteral("[download]  20.0% of 1.00KiB \uFFFD\uFFFD")));
+        QCOMPARE(setup.history.entries().first().title, QStringLiteral("Caf\uFFFD clip"));
+        QCOMPARE(fakeEngineCalls(setup.engineFile).size(), 1);
     }
 
     void outputLines_data() {

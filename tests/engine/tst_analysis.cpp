@@ -144,6 +144,32 @@ echo 'ERROR: Sign in to confirm your age' >&2; exit 1)"));
         QVERIFY2(actual.startsWith(error), qPrintable(actual));
     }
 
+    // An answer of several megabytes (a media with many formats and subtitles) is read whole;
+    // one past the cap is not read at all, and says so.
+    void largeAnswers_data() {
+        QTest::addColumn<qint64>("titleBytes");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("several megabytes") << qint64(8000000) << QString();
+        QTest::addRow("past the cap")
+            << qint64(70000000)
+            << QStringLiteral("Exception: The engine's answer for this link is larger than 64.0 MB "
+                              "and was not read");
+    }
+    void largeAnswers() {
+        QFETCH(qint64, titleBytes);
+        QFETCH(QString, error);
+        // {"title":"aaa...a"}
+        FakeSetup setup("printf '{\"title\":\"'; head -c " + QByteArray::number(titleBytes) +
+                        " /dev/zero | tr '\\0' a; printf '\"}'");
+        if (!error.isEmpty()) {
+            QCOMPARE(failureOf(setup.analyser.analyze(QStringLiteral("https://x.com/v"))), error);
+            QCOMPARE(fakeEngineCalls(setup.program).size(), 1); // no browser is tried for it
+            return;
+        }
+        const MediaInfo info = await(setup.analyser.analyze(QStringLiteral("https://x.com/v")));
+        QCOMPARE(info.title.size(), titleBytes);
+    }
+
     void parseMediaInfoFields() {
         const MediaInfo info = parseMediaInfoDocument(
             R"({"title":null,"original_url":"https:\/\/o\/x","uploader":42,"thumbnail":"https:\/\/t\/x.jpg",

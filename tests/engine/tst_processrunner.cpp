@@ -25,15 +25,12 @@ bool isAlive(const QString &pid) {
 
 struct Collected {
     QStringList lines;
-    QStringList errors;
     bool ended = false;
 };
 
 void collect(LineStream *stream, Collected &into) {
     QObject::connect(stream, &LineStream::line, stream,
                      [&into](const QString &l) { into.lines << l; });
-    QObject::connect(stream, &LineStream::error, stream,
-                     [&into](const QString &e) { into.errors << e; });
     QObject::connect(stream, &LineStream::ended, stream, [&into] { into.ended = true; });
 }
 
@@ -65,6 +62,15 @@ private slots:
         QTest::addRow("utf-8 split inside a character")
             << QList<QByteArray>{"caf\xc3", "\xa9\n"} << QStringList{QStringLiteral("café")};
         QTest::addRow("empty lines kept") << QList<QByteArray>{"\n\n"} << QStringList{"", ""};
+        // A byte that starts no character reads as U+FFFD, and the output goes on.
+        const QString bad = QStringLiteral("\uFFFD");
+        QTest::addRow("invalid bytes replaced")
+            << QList<QByteArray>{"ok\nbad \xff\xfe\n", "caf\xc3\xa9\n"}
+            << QStringList{"ok", "bad " + bad + bad, QStringLiteral("caf\u00e9")};
+        QTest::addRow("malformed sequence split between chunks")
+            << QList<QByteArray>{"a\xe2\x82", "b\n"} << QStringList{"a" + bad + bad + "b"};
+        QTest::addRow("cut character at the end")
+            << QList<QByteArray>{"end\xe2\x82"} << QStringList{"end" + bad};
     }
     void splitsLinesAcrossChunks() {
         QFETCH(QList<QByteArray>, chunks);
@@ -77,17 +83,28 @@ private slots:
         splitter.close();
         QCOMPARE(collected.lines, lines);
         QVERIFY(collected.ended);
-        QVERIFY(collected.errors.isEmpty());
     }
 
-    void invalidUtf8IsAnErrorOnTheStream() {
+    // A line past the cap is cut there, however it comes, and the lines after it are whole.
+    void longLinesAreCut_data() {
+        QTest::addColumn<qsizetype>("chunk");
+        QTest::addRow("in one piece") << qsizetype(8 * 1024 * 1024);
+        QTest::addRow("in pieces") << qsizetype(64 * 1024);
+    }
+    void longLinesAreCut() {
+        QFETCH(qsizetype, chunk);
         ChannelLines splitter(nullptr, QProcess::StandardOutput, nullptr);
         Collected collected;
         collect(&splitter, collected);
-        splitter.feed("ok\nbad \xff\xfe\n");
+        const QByteArray output =
+            QByteArray(3 * kMaxLineLength, 'x') + "\nnext\n" + QByteArray(kMaxLineLength + 1, 'y');
+        for (qsizetype at = 0; at < output.size(); at += chunk)
+            splitter.feed(QByteArrayView(output).sliced(at, std::min(chunk, output.size() - at)));
         splitter.close();
-        QCOMPARE(collected.errors.size(), 1);
-        QVERIFY(collected.ended);
+        QCOMPARE(collected.lines.size(), 3);
+        QCOMPARE(collected.lines.at(0), QString(kMaxLineLength, u'x'));
+        QCOMPARE(collected.lines.at(1), QStringLiteral("next"));
+        QCOMPARE(collected.lines.at(2), QString(kMaxLineLength, u'y'));
     }
 
     void stripAnsi_data() {
@@ -176,12 +193,34 @@ private slots:
         QVERIFY(process->state() == QProcess::NotRunning || process->waitForFinished(60000));
     }
 
-    void childWritingInvalidUtf8GivesAnError() {
+    void childWritingInvalidUtf8GoesOn() {
         const Collected collected =
             await(readAll(QStringLiteral("bash"),
-                          {QStringLiteral("-c"), QStringLiteral("echo fine; printf 'x\\xff\\n'")}));
-        QCOMPARE(collected.lines.value(0), QStringLiteral("fine"));
-        QCOMPARE(collected.errors.size(), 1);
+                          {QStringLiteral("-c"), QStringLiteral("echo fine; printf 'x\\xff\\n'; "
+                                                                "echo after")}));
+        QCOMPARE(collected.lines, (QStringList{"fine", QStringLiteral("x\uFFFD"), "after"}));
+    }
+
+    // What a program says past a stream's cap is read and dropped; the program runs to its end.
+    void runToCompletionKeepsEachStreamUpToItsCap() {
+        OutputCaps caps;
+        caps.stdoutBytes = 1000;
+        caps.stderrBytes = 100;
+        const ProcessOutcome outcome = await(runToCompletion(
+            QStringLiteral("bash"),
+            {QStringLiteral("-c"), QStringLiteral("head -c 3000000 /dev/zero | tr '\\0' o; "
+                                                  "head -c 200000 /dev/zero | tr '\\0' e >&2; "
+                                                  "printf 'x\\xff'; exit 3")},
+            ChildPriority::Background, caps));
+        QCOMPARE(outcome.exitCode, 3);
+        QCOMPARE(outcome.stdoutText, QString(1000, u'o'));
+        QCOMPARE(outcome.stderrText, QString(100, u'e'));
+        QVERIFY(outcome.stdoutTruncated);
+        QVERIFY(outcome.stderrTruncated);
+        const ProcessOutcome small = await(runToCompletion(
+            QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("printf 'x\\xff'")}));
+        QCOMPARE(small.stdoutText, QStringLiteral("x\uFFFD"));
+        QVERIFY(!small.stdoutTruncated);
     }
 
     void terminateStopsALongChild() {
@@ -280,13 +319,13 @@ private slots:
         QCOMPARE(outcome.stdoutText.trimmed().toInt(), std::min(own + steps, 19));
     }
 
-    // A handle dropped while its child runs (a run that ended on a read error) stops the child:
+    // A handle dropped while its child runs (a run that ended on a failure) stops the child:
     // politely first, by force when the child ignores SIGTERM.
     void droppedHandleStopsItsChild_data() {
         QTest::addColumn<QString>("script");
-        QTest::addRow("stops on SIGTERM") << QStringLiteral("printf 'x\\xff\\n'; exec sleep 600");
+        QTest::addRow("stops on SIGTERM") << QStringLiteral("echo started; exec sleep 600");
         QTest::addRow("ignores SIGTERM")
-            << QStringLiteral("trap '' TERM; printf 'x\\xff\\n'; exec sleep 600");
+            << QStringLiteral("trap '' TERM; echo started; exec sleep 600");
     }
     void droppedHandleStopsItsChild() {
         QFETCH(QString, script);
@@ -294,7 +333,7 @@ private slots:
             await(startProcess(QStringLiteral("bash"), {QStringLiteral("-c"), script}));
         Collected collected;
         collect(outputLines(process.get()), collected);
-        QTRY_COMPARE(collected.errors.size(), 1);
+        QTRY_COMPARE(collected.lines.size(), 1);
         const QPointer<QProcess> child = process.get();
         process.reset();
         QVERIFY(child);
