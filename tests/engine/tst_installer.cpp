@@ -152,31 +152,49 @@ private slots:
 
     void limits_data() {
         QTest::addColumn<bool>("hang");
+        QTest::addColumn<int>("dripMs");
         QTest::addColumn<QString>("message");
         QTest::addRow("silent server")
-            << true << QStringLiteral("Exception: Engine update failed (no data from http://");
-        QTest::addRow("too large") << false
+            << true << 0 << QStringLiteral("Exception: Engine update failed (no data from http://");
+        QTest::addRow("too large") << false << 0
                                    << QStringLiteral("Exception: Engine update failed (the engine "
                                                      "download is larger than 1.0 KB)");
+        // Never silent for long, but far too slow to ever end.
+        QTest::addRow("trickling server")
+            << false << 200
+            << QStringLiteral("Exception: Engine update failed (") + QStringLiteral("http://");
     }
     void limits() {
         QFETCH(bool, hang);
+        QFETCH(int, dripMs);
         QFETCH(QString, message);
         Setup setup;
         setup.release.assetHangs = hang;
+        setup.release.assetDripMs = dripMs;
         setup.release.asset = ReleaseServer::launcherScript() + '#' + QByteArray(2000, 'x') + '\n';
         InstallerLimits limits;
-        limits.silence = std::chrono::milliseconds(300);
-        limits.maxBytes = 1024;
+        if (dripMs == 0) {
+            limits.silence = std::chrono::milliseconds(300);
+            limits.maxBytes = 1024;
+        } else {
+            // A grace far above what the server's own work (signing) may take on a busy
+            // machine, and a least rate far above the server's.
+            limits.minRate = 1000;
+            limits.rateGrace = std::chrono::milliseconds(5000);
+        }
         setup.installer.setLimits(limits);
         writeScript(setup.target, kBrokenProgram);
         const QString error = failureOf(setup.installer.install(setup.target));
         QVERIFY2(error.startsWith(message), qPrintable(error));
+        if (dripMs > 0)
+            QVERIFY2(error.endsWith(QStringLiteral("yt-dlp_linux sent less than 1000 B a second)")),
+                     qPrintable(error));
         QCOMPARE(readFile(setup.target), kBrokenProgram);
         QVERIFY(!QFileInfo::exists(setup.temporary));
 
         // A later installation runs afresh.
         setup.release.assetHangs = false;
+        setup.release.assetDripMs = 0;
         setup.installer.setLimits(InstallerLimits());
         await(setup.installer.install(setup.target));
         QCOMPARE(readFile(setup.target), setup.release.asset);

@@ -124,6 +124,7 @@ HttpReply ReleaseServer::handle(const HttpRequest &request) {
             reply.delayMs = assetDelayMs;
             reply.held = holdAsset;
             reply.hang = assetHangs;
+            reply.dripMs = assetDripMs;
             return reply;
         }
         }

@@ -58,6 +58,7 @@ public:
     int assetDelayMs = 0;
     bool holdAsset = false; // the asset waits for server.releaseHeld()
     bool assetHangs = false;
+    int assetDripMs = 0; // the asset comes a byte at a time, one every assetDripMs
     QByteArray asset;
     // The release that "latest" names; with moveLatest, every request for "latest" publishes a
     // new release right after it is answered.
