@@ -105,7 +105,7 @@ void LoopbackServer::answer(QTcpSocket *socket, const HttpRequest &request) {
             out += name + ": " + value + "\r\n";
             hasLength = hasLength || name.toLower() == "content-length";
         }
-        if (!hasLength)
+        if (!hasLength && !reply.unannounced)
             out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
         const QByteArray body = request.method == "HEAD" ? QByteArray()
