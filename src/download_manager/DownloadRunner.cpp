@@ -1,6 +1,7 @@
 #include "download_manager/DownloadRunner.h"
 
 #include "base/Failure.h"
+#include "base/WholeFile.h"
 #include "download_manager/AttemptOutput.h"
 #include "download_manager/HistoryStore.h"
 #include "download_manager/JobBoard.h"
@@ -111,19 +112,6 @@ bool removeFormatParts(const QString &workDir) {
         }
     }
     return found;
-}
-
-// The first name in the folder that is not taken: "Title.mp4", then "Title (2).mp4", ...
-QString freePath(const QString &folder, const QString &fileName) {
-    const QFileInfo name(fileName);
-    const QString stem = name.completeBaseName();
-    const QString suffix = name.suffix().isEmpty() ? QString() : u'.' + name.suffix();
-    QString candidate = folder + u'/' + fileName;
-    for (int number = 2; QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink();
-         ++number)
-        candidate =
-            folder + u'/' + stem + QStringLiteral(" (") + QString::number(number) + u')' + suffix;
-    return candidate;
 }
 
 // Why a job that needed its video and audio merged did not complete.
@@ -353,7 +341,8 @@ QCoro::Task<AttemptResult> DownloadRunner::tryVariant(BrowserChoice browser, qsi
 
 QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult result) {
     // The file leaves the working folder under a name no other download has.
-    const QString outputFile = freePath(m_downloadsDir, QFileInfo(result.outputFile).fileName());
+    const QString outputFile =
+        freeFilePath(m_downloadsDir, QFileInfo(result.outputFile).fileName());
     if (!QFile::rename(result.outputFile, outputFile))
         throw Failure(QStringLiteral("Could not move the finished file into the downloads "
                                      "folder, path = '") +
