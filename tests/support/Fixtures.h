@@ -64,10 +64,13 @@ public:
     // new release right after it is answered.
     int latestTag = 1;
     bool moveLatest = false;
+    // The names of the releases' folders where they differ from "v<tag>" ("2023.03.04").
+    QMap<int, QByteArray> tagNames;
     LoopbackServer server;
 
 private:
     HttpReply handle(const HttpRequest &request);
+    QByteArray folderName(int tag) const;
     QByteArray checksumList(int tag) const;
     int m_assetRequests = 0;
     ScopedEnv m_signingKey;
