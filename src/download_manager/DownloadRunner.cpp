@@ -328,7 +328,7 @@ QCoro::Task<AttemptResult> DownloadRunner::tryVariant(BrowserChoice browser, qsi
             co_return AttemptResult{false, {}, {}, {}, missingFfmpegError()};
     }
     if (browser)
-        showStatus(jobId, QStringLiteral("Retrying with ") + browser->toUpper() +
+        showStatus(jobId, QStringLiteral("Retrying with ") + browser->browser.toUpper() +
                               QStringLiteral(" session..."));
     else if (variant != 0)
         showStatus(jobId, QStringLiteral("Retrying with universal format..."));

@@ -139,8 +139,9 @@ private slots:
         // With cookies, ffmpeg's place still comes first among them, and "--" right before the
         // link.
         const QStringList withCookies = DownloadRunner::commandLine(
-            QStringLiteral("chrome"), QStringLiteral("best"), QStringLiteral("https://a.com/v"),
-            workDir, QStringLiteral("/ff"), {QStringLiteral("--cookies"), QStringLiteral("/c")});
+            BrowserSession{QStringLiteral("chrome"), {}}, QStringLiteral("best"),
+            QStringLiteral("https://a.com/v"), workDir, QStringLiteral("/ff"),
+            {QStringLiteral("--cookies"), QStringLiteral("/c")});
         const qsizetype ffmpegAt = withCookies.indexOf(QStringLiteral("--ffmpeg-location"));
         QCOMPARE(withCookies.mid(ffmpegAt, 6),
                  (QStringList{"--ffmpeg-location", "/ff", "--cookies", "/c",
@@ -277,9 +278,9 @@ private slots:
         const QString workDir = setup.runner.workDir(id);
         if (betweenPasses) {
             // Every run of the first pass has ended: the job waits for the second.
-            qsizetype onePass = fallbackSelectors(QStringLiteral("best"), false).size();
-            for (const BrowserChoice &browser : browserSessions())
-                onePass += browser && hasBrowserProfile(*browser) ? 1 : 0;
+            // (one run with each browser session besides)
+            const qsizetype onePass = fallbackSelectors(QStringLiteral("best"), false).size() +
+                                      browserSessions().size() - 1;
             QTRY_COMPARE(readFile(setup.binDir + QStringLiteral("/ends.log")).count('\n'), onePass);
         } else {
             QTRY_COMPARE(setup.jobs.jobs().first().progress, 0.4);
