@@ -358,7 +358,9 @@ int holdEngine(int argc, char *argv[], const QString &end, const QString &pidFil
         app.quit();
     });
     const int code = app.exec();
-    (void)engine.release();
+    // Kept as a flow that never resumes keeps it: reachable, and never stopped.
+    static QProcess *const held = engine.release();
+    Q_UNUSED(held);
     return code;
 }
 
