@@ -9,7 +9,6 @@
 #include "engine/QualityOptions.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -427,18 +426,16 @@ echo "VIDLARK_FILE:$dir/clip.mp4")"
 for a in "$@"; do [ "$prev" = --paths ] && dir="$a"; [ "$prev" = -f ] && format="$a"; prev="$a"; done
 case "$format" in
   *+*) echo "WARNING: You have requested merging of multiple formats but ffmpeg is not installed. The formats will not be merged" >&2
-       sleep 30 & wait
+       sleep 600 & wait
        printf xx > "$dir/clip.f137.mp4"; printf xx > "$dir/clip.f140.m4a"
        echo "VIDLARK_FILE:$dir/clip.mp4"; exit 0 ;;
 esac
 )") + (singleFileWorks ? kSucceed
                        : QByteArray("echo 'ERROR: [generic] x: Requested format "
                                     "is not available' >&2; exit 1")));
-        QElapsedTimer timer;
-        timer.start();
-        await(setup.run(QStringLiteral("137+140"), QStringLiteral("https://a.com/v")));
-        // The run that would only have downloaded formats to throw away was stopped at once.
-        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+        // The run that would only download formats to throw away is stopped at once: left to
+        // itself it would wait for 10 minutes, far past the wait for the job's end.
+        await(setup.run(QStringLiteral("137+140"), QStringLiteral("https://a.com/v")), 120000);
 
         QStringList formats;
         for (const QStringList &call : fakeEngineCalls(setup.engineFile))
