@@ -1,5 +1,5 @@
-// The output-line splitter: the lines and errors do not depend on how the bytes are cut into
-// chunks, and no line holds a line break.
+// The output-line splitter: the lines do not depend on how the bytes are cut into chunks, no
+// line holds a line break, and none is longer than the cap.
 #include "engine/ProcessRunner.h"
 
 #include <algorithm>
@@ -8,17 +8,18 @@
 
 namespace {
 
+// A small cap, so that the fuzzer reaches it.
+constexpr qsizetype kCap = 64;
+
 struct Seen {
     QStringList lines;
-    QStringList errors;
     bool operator==(const Seen &) const = default;
 };
 
 Seen split(QByteArrayView bytes, qsizetype chunk) {
     Seen seen;
-    ChannelLines splitter(nullptr, QProcess::StandardOutput, nullptr);
+    ChannelLines splitter(nullptr, QProcess::StandardOutput, nullptr, kCap);
     QObject::connect(&splitter, &LineStream::line, [&](const QString &l) { seen.lines << l; });
-    QObject::connect(&splitter, &LineStream::error, [&](const QString &e) { seen.errors << e; });
     for (qsizetype at = 0; at < bytes.size(); at += chunk)
         splitter.feed(bytes.sliced(at, std::min(chunk, bytes.size() - at)));
     splitter.close();
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (split(bytes, chunk) != whole)
         std::abort();
     for (const QString &line : whole.lines) {
-        if (line.contains(u'\n') || line.contains(u'\r'))
+        if (line.contains(u'\n') || line.contains(u'\r') || line.size() > kCap)
             std::abort();
     }
     return 0;

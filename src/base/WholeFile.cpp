@@ -1,5 +1,6 @@
 #include "base/WholeFile.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 QString writeWholeFile(const QString &path, const QByteArray &content,
@@ -30,4 +31,16 @@ QString writeWholeFile(const QString &path, const QByteArray &content,
     if (!file.commit())
         return file.errorString();
     return {};
+}
+
+QString freeFilePath(const QString &folder, const QString &fileName) {
+    const QFileInfo name(fileName);
+    const QString stem = name.completeBaseName();
+    const QString suffix = name.suffix().isEmpty() ? QString() : u'.' + name.suffix();
+    QString candidate = folder + u'/' + fileName;
+    for (int number = 2; QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink();
+         ++number)
+        candidate =
+            folder + u'/' + stem + QStringLiteral(" (") + QString::number(number) + u')' + suffix;
+    return candidate;
 }

@@ -13,3 +13,7 @@
 // exactly those.
 QString writeWholeFile(const QString &path, const QByteArray &content,
                        std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// The first path in the folder that names nothing yet (not even a dangling link): "Title.mp4",
+// then "Title (2).mp4", "Title (3).mp4", ...
+QString freeFilePath(const QString &folder, const QString &fileName);

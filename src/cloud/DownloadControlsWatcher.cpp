@@ -1,6 +1,8 @@
 #include "cloud/DownloadControlsWatcher.h"
 
+#include "base/FormatSize.h"
 #include "base/Logging.h"
+#include "engine/ReleaseFetcher.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -28,6 +30,7 @@ DownloadControlsWatcher::DownloadControlsWatcher(QNetworkAccessManager *network,
 }
 
 DownloadControlsWatcher::~DownloadControlsWatcher() {
+    m_body.reset();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
@@ -66,8 +69,30 @@ void DownloadControlsWatcher::poll() {
     request.setTransferTimeout(int(m_timeout.count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    m_refusedHost.clear();
     m_reply = m_network->get(request);
+    m_body = std::make_unique<CappedBody>(m_reply, kMaxBodyBytes);
+    connect(m_reply, &QNetworkReply::redirected, this, &DownloadControlsWatcher::onRedirected);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadControlsWatcher::onFinished);
+}
+
+void DownloadControlsWatcher::onRedirected(const QUrl &target) {
+    if (!m_reply)
+        return;
+    const QUrl document = documentUrl();
+    const QUrl to = m_reply->url().resolved(target);
+    // Only the document's own host answers for it, and a redirect must not lower the security
+    // of the read.
+    const bool sameHost = to.host().compare(document.host(), Qt::CaseInsensitive) == 0;
+    const bool downgrade = document.scheme() == u"https" && to.scheme() != u"https";
+    if (sameHost && !downgrade) {
+        emit m_reply->redirectAllowed();
+        return;
+    }
+    m_refusedHost = to.host();
+    m_reply->abort();
 }
 
 void DownloadControlsWatcher::onFinished() {
@@ -76,8 +101,14 @@ void DownloadControlsWatcher::onFinished() {
     if (!reply)
         return;
     reply->deleteLater();
+    const std::unique_ptr<CappedBody> body = std::move(m_body);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 404) {
+    if (!m_refusedHost.isEmpty()) {
+        fail(QStringLiteral("the answer redirected to another host (") + m_refusedHost +
+             QStringLiteral("), which was refused"));
+    } else if (body->tooLarge()) {
+        fail(QStringLiteral("the answer is larger than ") + formatSize(kMaxBodyBytes));
+    } else if (status == 404) {
         deliver({}, false);
     } else if (reply->error() == QNetworkReply::OperationCanceledError ||
                reply->error() == QNetworkReply::TimeoutError) {
@@ -88,7 +119,7 @@ void DownloadControlsWatcher::onFinished() {
                     : QStringLiteral("network error %1").arg(int(reply->error())));
     } else {
         QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+        const QJsonDocument document = QJsonDocument::fromJson(body->take(), &error);
         const QJsonValue fields = document.object().value(u"fields");
         if (error.error != QJsonParseError::NoError || !document.isObject() ||
             !(fields.isObject() || fields.isUndefined()))

@@ -9,8 +9,10 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
+class CappedBody;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -19,12 +21,15 @@ class QNetworkReply;
 // the watcher reads the document at start() and then again after each poll interval, and
 // reports a snapshot only when the document's fields differ from the last one reported (a
 // change of its metadata alone is not one). A failed read is reported as an error, and the
-// polling goes on. Nothing is read once the watcher is gone.
+// polling goes on. The document is a few hundred bytes: an answer larger than kMaxBodyBytes is
+// not read but counts as a failed one, as does a redirect to another host (one to the same
+// host is followed). Nothing is read once the watcher is gone.
 class DownloadControlsWatcher : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDefaultPollInterval{30'000};
     static constexpr std::chrono::milliseconds kDefaultTimeout{15'000};
+    static constexpr qint64 kMaxBodyBytes = 64 * 1024;
 
     DownloadControlsWatcher(QNetworkAccessManager *network, Settings::CloudOptions project,
                             QString baseUrl, QObject *parent = nullptr);
@@ -50,6 +55,7 @@ signals:
 
 private:
     void poll();
+    void onRedirected(const QUrl &target);
     void onFinished();
     void deliver(const QJsonObject &fields, bool exists);
     void fail(const QString &reason);
@@ -61,6 +67,9 @@ private:
     std::chrono::milliseconds m_timeout = kDefaultTimeout;
     QTimer m_timer;
     QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<CappedBody> m_body;
+    // The host a redirect of the current read led to and that was refused; empty when none.
+    QString m_refusedHost;
     // The last snapshot reported: exists, fields. None before the first one and after an error.
     std::optional<std::pair<bool, QJsonObject>> m_last;
 };

@@ -1,6 +1,7 @@
 #include "download_manager/DownloadRunner.h"
 
 #include "base/Failure.h"
+#include "base/WholeFile.h"
 #include "download_manager/AttemptOutput.h"
 #include "download_manager/HistoryStore.h"
 #include "download_manager/JobBoard.h"
@@ -111,19 +112,6 @@ bool removeFormatParts(const QString &workDir) {
         }
     }
     return found;
-}
-
-// The first name in the folder that is not taken: "Title.mp4", then "Title (2).mp4", ...
-QString freePath(const QString &folder, const QString &fileName) {
-    const QFileInfo name(fileName);
-    const QString stem = name.completeBaseName();
-    const QString suffix = name.suffix().isEmpty() ? QString() : u'.' + name.suffix();
-    QString candidate = folder + u'/' + fileName;
-    for (int number = 2; QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink();
-         ++number)
-        candidate =
-            folder + u'/' + stem + QStringLiteral(" (") + QString::number(number) + u')' + suffix;
-    return candidate;
 }
 
 // Why a job that needed its video and audio merged did not complete.
@@ -337,7 +325,7 @@ QCoro::Task<AttemptResult> DownloadRunner::tryVariant(BrowserChoice browser, qsi
             co_return AttemptResult{false, {}, {}, {}, missingFfmpegError()};
     }
     if (browser)
-        showStatus(jobId, QStringLiteral("Retrying with ") + browser->toUpper() +
+        showStatus(jobId, QStringLiteral("Retrying with ") + browser->browser.toUpper() +
                               QStringLiteral(" session..."));
     else if (variant != 0)
         showStatus(jobId, QStringLiteral("Retrying with universal format..."));
@@ -350,7 +338,8 @@ QCoro::Task<AttemptResult> DownloadRunner::tryVariant(BrowserChoice browser, qsi
 
 QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult result) {
     // The file leaves the working folder under a name no other download has.
-    const QString outputFile = freePath(m_downloadsDir, QFileInfo(result.outputFile).fileName());
+    const QString outputFile =
+        freeFilePath(m_downloadsDir, QFileInfo(result.outputFile).fileName());
     if (!QFile::rename(result.outputFile, outputFile))
         throw Failure(QStringLiteral("Could not move the finished file into the downloads "
                                      "folder, path = '") +
@@ -395,7 +384,7 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
     QElapsedTimer sinceOutput;
     sinceOutput.start();
     bool stalled = false;
-    QString readError;
+    bool missingFfmpegStop = false;
     Gate done;
     QObject context; // disconnects every handler below when the attempt ends
     QTimer watchdog;
@@ -415,8 +404,12 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
         if (!reading.isOutput)
             return;
         if (output.reportsMissingFfmpeg()) {
-            // The formats would only be downloaded to be thrown away.
-            terminate(child);
+            // The formats would only be downloaded to be thrown away. Stopped like any other
+            // run: an engine that does not stop on request is killed after the grace period.
+            if (!missingFfmpegStop) {
+                missingFfmpegStop = true;
+                stopProcess(child, m_timings.stopGrace);
+            }
             return;
         }
         sinceOutput.restart();
@@ -427,18 +420,11 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
             m_jobs->update(jobId, *reading.status, changes);
         }
     });
-    connect(lines, &LineStream::error, &context, [&](const QString &error) {
-        if (readError.isEmpty())
-            readError = error;
-        done.fire();
-    });
     connect(lines, &LineStream::ended, &context, [&] { done.fire(); });
     watchdog.start();
     co_await done.wait();
     watchdog.stop();
 
-    if (!readError.isEmpty())
-        throw Failure(readError, FailureKind::Format);
     AttemptResult result;
     if (output.reportsMissingFfmpeg()) {
         // Never call half a download complete: the formats were not (or would not be) merged.

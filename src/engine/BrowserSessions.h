@@ -7,17 +7,32 @@
 
 #include <optional>
 
-// Browser whose signed-in session the engine may borrow; none means no browser cookies.
-using BrowserChoice = std::optional<QString>;
+// A browser whose signed-in session the engine may borrow: the engine's name for it ("chrome",
+// "firefox", ...) and, for a browser installed as a snap or a flatpak, the folder that holds its
+// profiles, which the engine is then given; empty for a browser in its usual place, where the
+// engine finds it by itself.
+struct BrowserSession {
+    QString browser;
+    QString profileFolder;
 
-// None first, then chrome, firefox, safari, brave, vivaldi and opera.
+    // What follows "--cookies-from-browser": "firefox", or "firefox:<folder>".
+    QString engineValue() const;
+    friend bool operator==(const BrowserSession &, const BrowserSession &) = default;
+};
+
+// The session a run borrows; none means no browser cookies.
+using BrowserChoice = std::optional<BrowserSession>;
+
+// The browsers that are tried, in order: chrome, firefox, safari, brave, vivaldi, opera, and
+// chromium.
+QStringList browserNames();
+// None first, then for each browser in order every place on this machine that holds its
+// profiles: its usual folder, then (on Linux) its snap and flatpak folders under the home
+// folder (~/snap/<name>/..., ~/.var/app/<app id>/...). A browser with none is not tried; a
+// folder that is another's under another name counts once.
 QList<BrowserChoice> browserSessions();
-// "--cookies-from-browser <name>", or nothing for none.
+// "--cookies-from-browser <engineValue>", or nothing for none.
 QStringList cookieArgs(const BrowserChoice &choice);
-
-// True when the browser's profile folder exists on this machine, where the engine looks for its
-// cookies; a browser without one is not tried.
-bool hasBrowserProfile(const QString &browser);
 // True when a failure text is about reading a browser's cookie store (no cookies database,
 // decryption, keyring, unsupported platform) rather than about the site.
 bool isCookieStoreError(const QString &text);
@@ -35,8 +50,8 @@ enum class AfterOtherFailure {
     NextBrowser, // the variants left for this browser are skipped
 };
 
-// The one loop over the browser sessions, shared by analysis and downloads. For each choice in
-// order (skipping browsers without a profile on this machine) it runs `attempt(choice, variant)`
+// The one loop over the browser sessions, shared by analysis and downloads. For each choice of
+// browserSessions() in order it runs `attempt(choice, variant)`
 // for variant 0 to variants - 1 (the fallback format selectors of a download; a single run for
 // an analysis) until a run succeeds. After a failed run without browser cookies it always goes
 // on; after a failed run with a browser it goes on only when the error is an access error, and
@@ -50,8 +65,6 @@ QCoro::Task<Outcome> trySessions(qsizetype variants, AfterOtherFailure afterOthe
     Outcome last{};
     std::optional<Outcome> lastFromSite;
     for (const BrowserChoice &browser : browserSessions()) {
-        if (browser && !hasBrowserProfile(*browser))
-            continue;
         for (qsizetype variant = 0; variant < variants; ++variant) {
             last = co_await attempt(browser, variant);
             if (last.succeeded)

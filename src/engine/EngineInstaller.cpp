@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -15,6 +16,7 @@
 #include <rnp/rnp_err.h>
 
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 using namespace ReleaseFiles;
@@ -46,6 +48,33 @@ QByteArray expectedDigest(const QByteArray &list, const QString &assetName) {
             return digest;
     }
     return {};
+}
+
+// The numbers of an engine version: "2023.03.04" or "2023.03.04.1" (a later build of that
+// day), with or without a leading "v"; none for any other text.
+std::optional<QList<int>> versionNumbers(const QString &text) {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^v?(\d{4})\.(\d{1,2})\.(\d{1,2})(?:\.(\d{1,9}))?$)"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    QList<int> numbers;
+    for (int i = 1; i <= 4; ++i)
+        numbers << match.captured(i).toInt(); // an absent build number reads as 0
+    return numbers;
+}
+
+// Whether `offered` is an older version than `installed`; false when either is no version.
+bool isOlderVersion(const QString &offered, const QString &installed) {
+    const std::optional<QList<int>> a = versionNumbers(offered);
+    const std::optional<QList<int>> b = versionNumbers(installed);
+    return a && b && *a < *b;
+}
+
+QString olderReleaseNotice(const QString &offered, const QString &installed) {
+    return QStringLiteral("The engine release offered (") + offered.trimmed() +
+           QStringLiteral(") is older than the installed one (") + installed.trimmed() +
+           QStringLiteral("); the installed engine was kept.");
 }
 
 QString fingerprintOf(rnp_key_handle_t key, bool primary) {
@@ -210,11 +239,23 @@ QCoro::Task<> EngineInstaller::fetchVerifyAndSwap(QString target) {
     if (expected.isEmpty())
         throw verificationFailure(QStringLiteral("no checksum listed for ") + asset);
 
-    if (QFile::exists(target) && fileDigest(target) == expected) {
+    const bool installed = QFile::exists(target);
+    if (installed && fileDigest(target) == expected) {
         // Already the release's program: nothing to download.
         if (m_version.isEmpty())
             setInstalledVersion(co_await m_fetch.probe(target));
         emit message(QStringLiteral("Engine updated"));
+        co_return;
+    }
+    // Never an older engine over a newer one: not by the release's name, nor by what its
+    // program says once downloaded.
+    const QString tag = QUrl(folder).path().section(u'/', -2, -2);
+    QString current = m_version;
+    if (installed && current.isEmpty() && versionNumbers(tag))
+        current = co_await m_fetch.probe(target);
+    if (installed && isOlderVersion(tag, current)) {
+        setInstalledVersion(current);
+        emit message(olderReleaseNotice(tag, current));
         co_return;
     }
 
@@ -231,6 +272,13 @@ QCoro::Task<> EngineInstaller::fetchVerifyAndSwap(QString target) {
         throw m_fetch.updateFailure(
             QStringLiteral("the downloaded engine does not run; the installed "
                            "one was kept"));
+    if (installed && current.isEmpty())
+        current = co_await m_fetch.probe(target);
+    if (installed && isOlderVersion(version, current)) {
+        setInstalledVersion(current);
+        emit message(olderReleaseNotice(version, current));
+        co_return;
+    }
 
     const QString previous = target + QStringLiteral(".previous");
     if (QFile::exists(target)) {

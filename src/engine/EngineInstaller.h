@@ -14,11 +14,15 @@
 //     which the checksum list SHA2-256SUMS, its signature SHA2-256SUMS.sig and the program are
 //     all read;
 //  2. checks the signature against the pinned release key before trusting any checksum;
-//  3. stops there when the installed program already has the listed checksum;
+//  3. stops there when the installed program already has the listed checksum, or when the
+//     release's name (its tag, "2023.03.04" or "2023.03.04.1") is an older version than the
+//     installed program's;
 //  4. streams the program to "<target>.download", checks its checksum and runs it with
-//     "--version";
+//     "--version", and stops when the version it prints is older than the installed one's;
 //  5. keeps the old program as "<target>.previous" and renames the new one over the target, so
 //     that a run started at any moment finds either the old or the new program, whole.
+// Versions compare as numbers, field by field. An older release is never installed: the
+// installation then ends without a failure, with a notice that says so.
 // One installation runs at a time; a caller that asks while one is under way waits for it and
 // shares its outcome.
 class EngineInstaller : public QObject {
@@ -41,7 +45,8 @@ public:
     void setLimits(const InstallerLimits &limits) { m_fetch.setLimits(limits); }
 
 signals:
-    // "Updating engine..." when an installation starts, "Engine updated" when it succeeds.
+    // "Updating engine..." when an installation starts, "Engine updated" when it succeeds, and
+    // why the installed engine was kept when the release is an older one.
     void message(const QString &text);
     // An installation has ended, with or without success.
     void finished();

@@ -1,6 +1,7 @@
 #include "engine/MediaAnalyser.h"
 
 #include "base/Failure.h"
+#include "base/FormatSize.h"
 #include "engine/ProcessRunner.h"
 #include "engine/RunCookies.h"
 
@@ -25,7 +26,12 @@ QStringList MediaAnalyser::commandLine(const BrowserChoice &browser, const QStri
 QCoro::Task<MediaAnalyser::Run> MediaAnalyser::runOnce(BrowserChoice browser, QString link) const {
     const RunCookies cookies(m_siteCookieFile); // kept until the run has ended
     const QStringList arguments = commandLine(browser, link, cookies.arguments(), m_ffmpegLocation);
-    const ProcessOutcome outcome = co_await runToCompletion(m_program, arguments);
+    const OutputCaps caps;
+    const ProcessOutcome outcome =
+        co_await runToCompletion(m_program, arguments, ChildPriority::Background, caps);
+    if (outcome.exitCode == 0 && outcome.stdoutTruncated)
+        throw Failure(QStringLiteral("The engine's answer for this link is larger than ") +
+                      formatSize(caps.stdoutBytes) + QStringLiteral(" and was not read"));
     if (outcome.exitCode == 0)
         co_return Run{true, QString(), outcome.stdoutText};
     co_return Run{false, stripAnsi(outcome.stderrText), QString()};

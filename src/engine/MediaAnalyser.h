@@ -20,7 +20,8 @@ public:
                            QString ffmpegLocation = {});
 
     // Throws a Failure carrying the last run's error when every run failed, or naming what is
-    // wrong with the answer; a program that cannot be started fails at once.
+    // wrong with the answer (one past OutputCaps' limit of standard output is not read); a
+    // program that cannot be started fails at once.
     QCoro::Task<MediaInfo> analyze(QString link) const;
 
     // The analysis command line for one browser choice; siteCookies are RunCookies' arguments.

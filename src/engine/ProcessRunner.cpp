@@ -19,6 +19,13 @@
 #if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -28,7 +35,7 @@ constexpr std::chrono::seconds kStopGrace{5};
 void deleteProcess(QProcess *process) {
     if (!process)
         return;
-    // Nobody reads a child whose handle is gone (its run ended early, on a read error for
+    // Nobody reads a child whose handle is gone (its run ended early, by a failure for
     // example): it is stopped, with SIGTERM and then SIGKILL. The QProcess object goes once the
     // child has exited, so that its pipes are drained and it is reaped.
     if (process->state() != QProcess::NotRunning) {
@@ -72,6 +79,46 @@ struct StartedAwaiter {
     bool await_resume() const { return *outcome; }
 };
 
+#if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+// The process groups of the background children that have not ended yet. Whatever of them is
+// left when the app ends goes with it (killed at exit); a child's group is killed as soon as
+// the child itself has ended, so that nothing it started outlives its run.
+class LiveGroups {
+public:
+    static LiveGroups &instance() {
+        // Never destroyed: the exit handler may run after static objects are gone.
+        static LiveGroups *groups = [] {
+            auto *made = new LiveGroups;
+            std::atexit([] { LiveGroups::instance().killAll(); });
+            return made;
+        }();
+        return *groups;
+    }
+    void add(pid_t group) {
+        const std::lock_guard lock(m_mutex);
+        m_groups.insert(group);
+    }
+    // Kills what is left of the group of a child that has ended, and forgets it. The child was
+    // its leader and has been reaped, so its id is free for reuse only once the group is empty;
+    // until then no other process can take it.
+    void end(pid_t group) {
+        const std::lock_guard lock(m_mutex);
+        if (m_groups.erase(group) > 0)
+            (void)::kill(-group, SIGKILL);
+    }
+
+private:
+    void killAll() {
+        const std::lock_guard lock(m_mutex);
+        for (const pid_t group : m_groups)
+            (void)::kill(-group, SIGKILL);
+        m_groups.clear();
+    }
+    std::mutex m_mutex;
+    std::set<pid_t> m_groups;
+};
+#endif
+
 // Starting a child copies the app's memory map, which takes a few milliseconds; a burst of
 // starts (a pasted message with 50 links) would hold up the window for all of them together.
 // Starts therefore get turns at least a frame apart; a lone start waits for nothing.
@@ -94,17 +141,28 @@ QCoro::Task<ProcessHandle> launch(QString program, QStringList arguments, QIODev
                                   ChildPriority priority) {
     co_await waitForStartTurn();
     ProcessHandle process(new QProcess, &deleteProcess);
-#if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
-    // Runs in the child between fork and exec: only async-signal-safe calls. A failure leaves
-    // the child in the app's group or at its priority, which is harmless.
     const bool background = priority == ChildPriority::Background;
-    process->setChildProcessModifier([background] {
+#if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+    // Runs in the child between fork and exec: only async-signal-safe calls. A failure of
+    // setpgid or nice leaves the child in the app's group or at its priority, which is harmless.
+    const pid_t app = ::getpid();
+    process->setChildProcessModifier([background, app] {
         (void)::setpgid(0, 0);
-        if (background)
-            (void)::nice(backgroundNiceness);
+        if (!background)
+            return;
+        (void)::nice(backgroundNiceness);
+#ifdef Q_OS_LINUX
+        // The child is killed when the app ends, even when the app crashes. (The signal comes
+        // when the thread that started the child ends: children are started on the GUI
+        // thread.) An app that ended before the signal was set cannot send it any more.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != app)
+            ::_exit(127);
+#else
+        Q_UNUSED(app);
+#endif
     });
 #else
-    Q_UNUSED(priority);
+    Q_UNUSED(background);
 #endif
     const QFileInfo file(program);
     if (file.isAbsolute()) {
@@ -127,6 +185,14 @@ QCoro::Task<ProcessHandle> launch(QString program, QStringList arguments, QIODev
                           (arguments.isEmpty() ? QString() : u' ' + arguments.join(u' ')),
                       FailureKind::Process);
     }
+#if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+    if (background && process->processId() > 0) {
+        const auto group = static_cast<pid_t>(process->processId());
+        LiveGroups::instance().add(group);
+        QObject::connect(process.get(), &QProcess::finished, process.get(),
+                         [group] { LiveGroups::instance().end(group); });
+    }
+#endif
     co_return process;
 }
 
@@ -186,7 +252,6 @@ public:
         , m_open(static_cast<int>(inputs.size())) {
         for (LineStream *input : inputs) {
             connect(input, &LineStream::line, this, &LineStream::line);
-            connect(input, &LineStream::error, this, &LineStream::error);
             connect(input, &LineStream::ended, this, [this] {
                 if (--m_open == 0)
                     finish();
@@ -210,10 +275,30 @@ void LineStream::finish() {
     emit ended();
 }
 
-ChannelLines::ChannelLines(QProcess *process, QProcess::ProcessChannel channel, QObject *parent)
+QString decodeUtf8Prefix(QByteArray &bytes) {
+    QString text;
+    qsizetype at = 0;
+    for (;;) {
+        bool invalid = false;
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(at);
+        const qsizetype valid = utf8ValidPrefix(rest, invalid);
+        text += QString::fromUtf8(rest.first(valid));
+        at += valid;
+        if (!invalid)
+            break;
+        text += QChar(QChar::ReplacementCharacter);
+        ++at;
+    }
+    bytes.remove(0, at);
+    return text;
+}
+
+ChannelLines::ChannelLines(QProcess *process, QProcess::ProcessChannel channel, QObject *parent,
+                           qsizetype maxLineLength)
     : LineStream(parent)
     , m_process(process)
-    , m_channel(channel) {
+    , m_channel(channel)
+    , m_maxLineLength(maxLineLength) {
     if (!process)
         return;
     const auto signal = channel == QProcess::StandardOutput ? &QProcess::readyReadStandardOutput
@@ -245,19 +330,10 @@ void ChannelLines::readAvailable() {
 }
 
 void ChannelLines::feed(QByteArrayView bytes) {
-    if (m_failed || isEnded())
+    if (isEnded())
         return;
     m_undecoded.append(bytes.data(), bytes.size());
-    bool invalid = false;
-    const qsizetype valid = utf8ValidPrefix(m_undecoded, invalid);
-    const QString text = QString::fromUtf8(QByteArrayView(m_undecoded).first(valid));
-    m_undecoded.remove(0, valid);
-    splitLines(text);
-    if (invalid) {
-        // Lines before the bad byte are delivered; the rest of this channel is unreadable.
-        m_failed = true;
-        emit error(QStringLiteral("Invalid UTF-8 byte in the output"));
-    }
+    splitLines(decodeUtf8Prefix(m_undecoded));
 }
 
 void ChannelLines::splitLines(const QString &text) {
@@ -275,41 +351,87 @@ void ChannelLines::splitLines(const QString &text) {
             start = i + 1;
             continue;
         }
-        m_pending.append(QStringView(text).mid(start, i - start));
-        emit line(m_pending);
-        m_pending.clear();
+        addToLine(QStringView(text).mid(start, i - start));
+        endLine();
         start = i + 1;
         m_lastWasCr = (c == u'\r');
     }
     if (start < size)
-        m_pending.append(QStringView(text).mid(start));
+        addToLine(QStringView(text).mid(start));
+}
+
+void ChannelLines::addToLine(QStringView part) {
+    if (m_lineFull)
+        return;
+    const qsizetype room = m_maxLineLength - m_pending.size();
+    if (part.size() < room) {
+        m_pending.append(part);
+        return;
+    }
+    // The line is cut here; whatever else comes before its end is dropped.
+    m_pending.append(part.first(room));
+    if (!m_pending.isEmpty() && m_pending.back().isHighSurrogate())
+        m_pending.chop(1);
+    m_lineFull = true;
+}
+
+void ChannelLines::endLine() {
+    emit line(m_pending);
+    m_pending.clear();
+    m_lineFull = false;
 }
 
 void ChannelLines::close() {
     if (isEnded())
         return;
-    if (!m_failed && !m_undecoded.isEmpty()) {
+    if (!m_undecoded.isEmpty()) {
         // The stream ended inside a character.
-        m_failed = true;
-        emit error(QStringLiteral("Invalid UTF-8 byte in the output"));
+        m_undecoded.clear();
+        addToLine(QStringView(u"\uFFFD"));
     }
-    if (!m_failed && !m_pending.isEmpty()) {
-        emit line(m_pending);
-        m_pending.clear();
-    }
+    if (!m_pending.isEmpty() || m_lineFull)
+        endLine();
     finish();
 }
 
+namespace {
+
+// Adds a chunk of output to what is kept of it, up to `cap` bytes.
+void keep(QByteArray &kept, const QByteArray &chunk, qsizetype cap, bool &truncated) {
+    const qsizetype room = cap - kept.size();
+    if (chunk.size() > room) {
+        truncated = true;
+        kept.append(chunk.first(std::max<qsizetype>(room, 0)));
+        return;
+    }
+    kept.append(chunk);
+}
+
+} // namespace
+
 QCoro::Task<ProcessOutcome> runToCompletion(QString program, QStringList arguments,
-                                            ChildPriority priority) {
+                                            ChildPriority priority, OutputCaps caps) {
     ProcessHandle process = co_await launch(program, arguments, QIODevice::ReadWrite, priority);
-    process->closeWriteChannel();
-    if (process->state() != QProcess::NotRunning)
-        co_await qCoro(process.get(), &QProcess::finished);
+    QProcess *child = process.get();
+    child->closeWriteChannel();
+    // Both streams are taken as they come, so that what is past a cap is never held.
     ProcessOutcome outcome;
-    outcome.exitCode = exitCodeOf(process.get());
-    outcome.stdoutText = QString::fromUtf8(process->readAllStandardOutput());
-    outcome.stderrText = QString::fromUtf8(process->readAllStandardError());
+    QByteArray out;
+    QByteArray err;
+    const auto take = [&] {
+        keep(out, child->readAllStandardOutput(), caps.stdoutBytes, outcome.stdoutTruncated);
+        keep(err, child->readAllStandardError(), caps.stderrBytes, outcome.stderrTruncated);
+    };
+    QObject context; // disconnects the readers below when the run ends
+    QObject::connect(child, &QProcess::readyReadStandardOutput, &context, take);
+    QObject::connect(child, &QProcess::readyReadStandardError, &context, take);
+    take();
+    if (child->state() != QProcess::NotRunning)
+        co_await qCoro(child, &QProcess::finished);
+    take();
+    outcome.exitCode = exitCodeOf(child);
+    outcome.stdoutText = QString::fromUtf8(out);
+    outcome.stderrText = QString::fromUtf8(err);
     co_return outcome;
 }
 

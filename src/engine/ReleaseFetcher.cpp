@@ -6,9 +6,11 @@
 #include <QCoroNetworkReply>
 #include <QCoroProcess>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QUrl>
 
 #include <cerrno>
@@ -36,7 +38,76 @@ bool isHttpStatusError(QNetworkReply::NetworkError error) {
            error != QNetworkReply::ProtocolInvalidOperationError;
 }
 
+// Marks a reply that a PaceWatch gave up on.
+const char *const kTooSlowProperty = "vidlarkTooSlow";
+
+// Aborts a reply whose body comes in slower than the least average rate once the grace period
+// has passed, checked every second and as the body comes. Lives as a child of the reply.
+class PaceWatch : public QObject {
+public:
+    PaceWatch(QNetworkReply *reply, qint64 minRate, std::chrono::milliseconds grace)
+        : QObject(reply)
+        , m_reply(reply)
+        , m_minRate(minRate)
+        , m_grace(grace.count()) {
+        m_clock.start();
+        connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received) {
+            m_received = received;
+            check();
+        });
+        connect(&m_timer, &QTimer::timeout, this, &PaceWatch::check);
+        connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
+        m_timer.start(1000);
+    }
+
+private:
+    void check() {
+        const qint64 elapsed = m_clock.elapsed();
+        if (m_reply->isFinished() || elapsed < m_grace || m_received * 1000 >= m_minRate * elapsed)
+            return;
+        m_timer.stop();
+        m_reply->setProperty(kTooSlowProperty, true);
+        m_reply->abort();
+    }
+
+    QNetworkReply *m_reply;
+    qint64 m_minRate;
+    qint64 m_grace;
+    qint64 m_received = 0;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+};
+
 } // namespace
+
+CappedBody::CappedBody(QNetworkReply *reply, qint64 limit)
+    : m_reply(reply)
+    , m_limit(limit) {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_context, [this] {
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!m_tooLarge && length.isValid() && length.toLongLong() > m_limit) {
+            m_tooLarge = true;
+            m_reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &m_context, [this] { read(); });
+}
+
+void CappedBody::read() {
+    if (m_tooLarge || !m_reply->isOpen())
+        return;
+    m_body += m_reply->read(m_limit + 1 - m_body.size());
+    if (m_body.size() > m_limit) {
+        m_tooLarge = true;
+        m_body.truncate(m_limit);
+        m_reply->abort();
+    }
+}
+
+QByteArray CappedBody::take() {
+    read();
+    return std::exchange(m_body, {});
+}
 
 namespace ReleaseFiles {
 
@@ -93,6 +164,9 @@ QString ReleaseFetcher::silenceText() const {
 
 void ReleaseFetcher::checkTransfer(const QNetworkReply *reply, const QString &url) const {
     const QNetworkReply::NetworkError error = reply->error();
+    if (reply->property(kTooSlowProperty).toBool())
+        throw updateFailure(url + QStringLiteral(" sent less than ") +
+                            formatSize(m_limits.minRate) + QStringLiteral(" a second"));
     if (error == QNetworkReply::OperationCanceledError)
         throw updateFailure(QStringLiteral("no data from ") + url + QStringLiteral(" for ") +
                             silenceText());
@@ -111,34 +185,24 @@ QNetworkReply *ReleaseFetcher::get(const QString &url) const {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(int(m_limits.silence.count()));
-    return m_network->get(request);
+    QNetworkReply *reply = m_network->get(request);
+    new PaceWatch(reply, m_limits.minRate, m_limits.rateGrace);
+    return reply;
 }
 
 QCoro::Task<QByteArray> ReleaseFetcher::fetchSmall(QString url, int *status) {
     QNetworkReply *reply = get(url);
     const ReplyGuard guard = guarded(reply);
 
-    const qint64 limit = m_limits.maxBytes;
-    QByteArray body;
-    bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        if (!reply->isOpen())
-            return;
-        body += reply->readAll();
-        if (body.size() > limit && !tooLarge) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
+    CappedBody body(reply, m_limits.maxBytes);
     co_await qCoro(reply).waitForFinished();
-    if (!tooLarge && reply->isOpen())
-        body += reply->readAll();
+    QByteArray content = body.take();
 
-    if (tooLarge)
-        throw updateFailure(url + QStringLiteral(" is larger than ") + formatSize(limit));
+    if (body.tooLarge())
+        throw updateFailure(url + QStringLiteral(" is larger than ") + formatSize(body.limit()));
     checkTransfer(reply, url);
     *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    co_return body;
+    co_return content;
 }
 
 QCoro::Task<QByteArray> ReleaseFetcher::fetchToFile(QString url, QString path) {

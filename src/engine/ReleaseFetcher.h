@@ -4,22 +4,51 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QObject;
 
 // Limits on one installation; tests shorten them.
 struct InstallerLimits {
     // A request that receives nothing for this long is given up.
     std::chrono::milliseconds silence{30000};
+    // A request whose body comes in at less than minRate bytes a second on average, counted
+    // from the request once rateGrace has passed, is given up: a server that sends a byte now
+    // and then never falls silent, but would hold an installation for ever.
+    qint64 minRate = 4096;
+    std::chrono::milliseconds rateGrace{60000};
     // No release file (nor a program unpacked from one) may be larger than this.
     qint64 maxBytes = 200LL * 1024 * 1024;
     // The new program must answer "--version" within this time.
     std::chrono::milliseconds probe{30000};
+};
+
+// Keeps the body of a reply in memory up to a cap, taking it as it comes: a reply that
+// announces a larger body, or sends more, is aborted and counts as too large, so that more than
+// the cap is never held. Made right after the request. Every outside answer that the app keeps
+// whole is read through one: release lists, the remote switch's document, thumbnails.
+class CappedBody {
+public:
+    CappedBody(QNetworkReply *reply, qint64 limit);
+    CappedBody(const CappedBody &) = delete;
+    CappedBody &operator=(const CappedBody &) = delete;
+
+    qint64 limit() const { return m_limit; }
+    bool tooLarge() const { return m_tooLarge; }
+    // Once the reply has finished: the whole body, or what came before it was found too large.
+    QByteArray take();
+
+private:
+    void read();
+    QNetworkReply *m_reply;
+    qint64 m_limit;
+    QByteArray m_body;
+    bool m_tooLarge = false;
+    QObject m_context; // the reply's signals reach this object only while it lives
 };
 
 // The words an installer's failures start with, naming what it installs.
@@ -57,11 +86,13 @@ public:
     QCoro::Task<QString> probe(QString program);
     // The text of the time limit: "30 seconds".
     QString silenceText() const;
-    // Throws for a reply that failed on the way (time limit, redirect policy, connection)
-    // rather than with an HTTP status.
+    // Throws for a reply that failed on the way (time limit, too slow, redirect policy,
+    // connection) rather than with an HTTP status.
     void checkTransfer(const QNetworkReply *reply, const QString &url) const;
 
 private:
+    // A GET within the limits: silence, and the least average rate (the reply is aborted and
+    // marked when it comes in slower; checkTransfer reports it).
     QNetworkReply *get(const QString &url) const;
 
     QNetworkAccessManager *m_network;

@@ -1,7 +1,9 @@
 #include "media_card/Thumbnails.h"
 
 #include "base/Failure.h"
+#include "base/FormatSize.h"
 #include "base/WholeFile.h"
+#include "engine/ReleaseFetcher.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -17,6 +19,8 @@
 namespace {
 
 constexpr qsizetype kLongestStem = 80;
+// A still image larger than this is not taken.
+constexpr qint64 kLargestImage = 20LL * 1024 * 1024;
 
 QString writeWhole(const QString &path, const QByteArray &content) {
     const QString error = writeWholeFile(path, content);
@@ -77,14 +81,18 @@ QCoro::Task<QString> ThumbnailSaver::save(QString address, QString title) {
     QPointer<ThumbnailSaver> self(this);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         m_network->get(QNetworkRequest(QUrl(address))), [](QNetworkReply *r) { r->deleteLater(); });
+    CappedBody capped(reply.get(), kLargestImage);
     co_await qCoro(reply.get()).waitForFinished();
     if (!self)
         co_return QString();
+    if (capped.tooLarge())
+        throw Failure(QStringLiteral("Thumbnail download failed (the image is larger than ") +
+                      formatSize(kLargestImage) + u')');
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw Failure(reply->errorString() + QStringLiteral(", uri=") + address,
                       FailureKind::Client);
-    const QByteArray body = reply->readAll();
+    const QByteArray body = capped.take();
     // A body cut short after a good status is no image either.
     if (status.toInt() != 200 || body.isEmpty() || reply->error() != QNetworkReply::NoError)
         throw Failure(QStringLiteral("Thumbnail download failed (") +
@@ -100,5 +108,7 @@ QCoro::Task<QString> ThumbnailSaver::save(QString address, QString title) {
             : std::nullopt;
     const QString extension = thumbnailExtension(address, contentType);
     const QString stem = safeFileStem(title.isEmpty() ? QStringLiteral("thumbnail") : title);
-    co_return writeWhole(directory + u'/' + stem + QStringLiteral("-thumbnail.") + extension, body);
+    // Another media of the same title (or the same first 80 characters) keeps its image.
+    co_return writeWhole(freeFilePath(directory, stem + QStringLiteral("-thumbnail.") + extension),
+                         body);
 }

@@ -20,8 +20,9 @@ QString safeFileStem(const QString &text);
 // names no documents folder.
 QString thumbnailsDirectory();
 
-// Fetches a media's still image and writes it, whole, into the thumbnails folder as
-// "<title>-thumbnail.<extension>", replacing a file of that name.
+// Fetches a media's still image (of at most 20 MB) and writes it, whole, into the thumbnails
+// folder as "<title>-thumbnail.<extension>", or under the first free name after it
+// ("<title>-thumbnail (2).<extension>", ...) when that is taken.
 class ThumbnailSaver : public QObject {
     Q_OBJECT
 public:

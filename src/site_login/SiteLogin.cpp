@@ -63,7 +63,9 @@ void SiteLogin::openTypedAddress(const QString &text) {
     QString address = text.trimmed();
     if (address.isEmpty())
         return;
-    if (!address.startsWith(u"http"))
+    // A host name may start with "http" too ("httpbin.org"): only the scheme counts.
+    if (!address.startsWith(u"http://", Qt::CaseInsensitive) &&
+        !address.startsWith(u"https://", Qt::CaseInsensitive))
         address.prepend(QStringLiteral("https://"));
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
@@ -84,7 +86,7 @@ void SiteLogin::finish() {
     try {
         m_profile->saveSignIns();
     } catch (...) {
-        m_status->showError(errorText(std::current_exception()));
+        showFailure(std::current_exception());
         return;
     }
     m_status->show(QStringLiteral("Site session saved for ") + address +
@@ -98,10 +100,19 @@ void SiteLogin::forgetSignIns() {
     try {
         m_profile->forgetSignIns();
     } catch (...) {
-        m_status->showError(errorText(std::current_exception()));
+        showFailure(std::current_exception());
         return;
     }
     m_status->show(QStringLiteral("Site sessions cleared"));
+}
+
+void SiteLogin::showFailure(const std::exception_ptr &error) {
+    // A file that cannot be written is told in the file system's words. Read as a site's
+    // answer, the path of the cookie file would send the user to sign in with a browser.
+    if (isPlainFailure(error))
+        m_status->show(errorText(error));
+    else
+        m_status->showError(errorText(error));
 }
 
 void SiteLogin::sheetClosed() {

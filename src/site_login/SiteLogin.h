@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+
 #include <QtQml/qqmlregistration.h>
+#include <exception>
 
 class SiteProfile;
 class StatusLine;
@@ -41,9 +43,11 @@ public:
     Q_INVOKABLE void pageFailed(int code, const QString &description);
 
     // The Open button and the address field's Enter: loads the typed address, with "https://"
-    // in front unless it starts with "http". Blank or unparsable text loads nothing.
+    // in front unless it starts with "http://" or "https://". Blank or unparsable text loads
+    // nothing.
     Q_INVOKABLE void openTypedAddress(const QString &text);
-    // The Done button: exports the sign-ins, closes the sheet and says so in the status line.
+    // The Done button: exports the sign-ins, closes the sheet and says so in the status line
+    // (or why the sign-ins could not be written, in the file system's words).
     Q_INVOKABLE void finish();
     // The confirmed "Forget sign-ins": clears the browser's sign-ins and closes the sheet.
     Q_INVOKABLE void forgetSignIns();
@@ -64,6 +68,7 @@ signals:
 
 private:
     void showAddress(const QUrl &url);
+    void showFailure(const std::exception_ptr &error);
     void setInfo(const QString &text, bool loading);
     void close();
 

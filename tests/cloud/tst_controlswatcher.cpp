@@ -125,6 +125,16 @@ private slots:
             << json(200, R"({"fields":)") << "the answer is not a document";
         QTest::addRow("fields not a map")
             << json(200, R"({"fields":[1]})") << "the answer is not a document";
+        // A well-formed document, padded past the cap: never read.
+        const QByteArray off = document(R"({"googleDownloadsEnabled":{"booleanValue":false}})");
+        QTest::addRow("too large")
+            << json(200, off + QByteArray(DownloadControlsWatcher::kMaxBodyBytes, ' '))
+            << "the answer is larger than 64.0 KB";
+        HttpReply unannounced =
+            json(200, off + QByteArray(DownloadControlsWatcher::kMaxBodyBytes, ' '));
+        unannounced.unannounced = true;
+        QTest::addRow("too large, length not announced")
+            << unannounced << "the answer is larger than 64.0 KB";
         HttpReply slow;
         slow.hang = true;
         QTest::addRow("no answer in time") << slow << "no answer within 50 ms";
@@ -134,7 +144,10 @@ private slots:
         QFETCH(QString, reason);
         WatchSetup setup;
         setup.reply = reply;
-        setup.watcher->setTimeout(50ms);
+        // Only the read that is to time out gets a short limit: the server answers on this
+        // thread, which a busy machine may keep from answering the others within it.
+        if (reply.hang)
+            setup.watcher->setTimeout(50ms);
         setup.watcher->start();
         QTRY_VERIFY_WITH_TIMEOUT(setup.errors.size() >= 2, 20'000);
         QCOMPARE(setup.errors.first().at(0).toString(), reason);
@@ -151,7 +164,8 @@ private slots:
         setup.answered(1);
         // The same fields with a newer update time: no snapshot.
         setup.reply = json(200, document(off, "2024-02-02T00:00:00Z"));
-        setup.answered(setup.server.requests().size());
+        // The next request gets the new answer; the one after it comes once that is handled.
+        setup.answered(setup.server.requests().size() + 1);
         QCOMPARE(setup.snapshots.size(), 1);
         // After an error, the same fields count as news again.
         setup.reply = json(500, "");
@@ -165,6 +179,40 @@ private slots:
         setup.reply = json(404, "");
         QTRY_COMPARE_WITH_TIMEOUT(setup.snapshots.size(), 4, 20'000);
         QVERIFY(!setup.snapshots.last().at(1).toBool());
+    }
+
+    // The document may move on its own host; an answer from another host is never taken.
+    void redirects_data() {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<bool>("followed");
+        QTest::addRow("same host") << QByteArray("127.0.0.1") << true;
+        QTest::addRow("another host") << QByteArray("localhost") << false;
+    }
+    void redirects() {
+        QFETCH(QByteArray, host);
+        QFETCH(bool, followed);
+        WatchSetup setup;
+        const QByteArray off = R"({"googleDownloadsEnabled":{"booleanValue":false}})";
+        const QByteArray moved =
+            "http://" + host + ':' + QByteArray::number(setup.server.port()) + "/moved";
+        setup.answer = [&](const HttpRequest &request) {
+            return request.path == "/moved" ? json(200, document(off)) : HttpReply::redirect(moved);
+        };
+        setup.watcher->start();
+        if (followed) {
+            QTRY_COMPARE_WITH_TIMEOUT(setup.snapshots.size(), 1, 20'000);
+            QVERIFY(!DownloadControlsWatcher::familyDownloadsEnabled(
+                setup.snapshots.first().at(0).toJsonObject()));
+            QVERIFY(setup.errors.isEmpty());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(setup.errors.size() >= 2, 20'000);
+        QCOMPARE(setup.errors.first().at(0).toString(),
+                 QStringLiteral("the answer redirected to another host (localhost), which was "
+                                "refused"));
+        QVERIFY(setup.snapshots.isEmpty());
+        for (const HttpRequest &request : setup.server.requests())
+            QVERIFY(request.path != "/moved");
     }
 
     void noRequestAfterTheWatcherIsGone() {

@@ -13,9 +13,10 @@ echo "VIDLARK_TITLE:A fine title"
 echo "VIDLARK_THUMBNAIL:https://img.example/t.jpg"
 exit 0)";
 
-// The first call prints a line and falls silent until it is terminated.
+// The first call notes its process id and that of the program it starts, prints a line and
+// falls silent until it is stopped.
 extern const QByteArray kStallOnce =
-    R"(if [ "$calls" -eq 1 ]; then trap 'echo killed >> "$here/stall.log"; exit 143' TERM; echo working; sleep 30 & wait; fi
+    R"(if [ "$calls" -eq 1 ]; then echo $$ >> "$here/pids"; sleep 600 & echo $! >> "$here/pids"; echo working; wait; fi
 )";
 
 // Writes a finished file and an unfinished one into the folder given with --paths, and prints a
@@ -49,6 +50,19 @@ echo $$ >> "$here/pids"
 printf 'first half,' > "$dir/clip.mp4.part"
 echo "[download]  40.0% of 1.00KiB"
 while :; do sleep 600 & echo $! >> "$here/pids"; wait; done)";
+
+// As kStopOnTerm, but the program it starts ignores SIGTERM: the engine ends on SIGTERM and
+// leaves that program running unless it is killed.
+extern const QByteArray kChildIgnoresTerm = R"(
+dir=''; prev=''
+for a in "$@"; do [ "$prev" = --paths ] && dir="$a"; prev="$a"; done
+trap 'echo TERM >> "$here/signals.log"; exit 143' TERM
+echo $$ >> "$here/pids"
+printf 'first half,' > "$dir/clip.mp4.part"
+(trap '' TERM; exec sleep 600) & echo $! >> "$here/pids"
+echo "[download]  40.0% of 1.00KiB"
+wait
+exit 1)";
 
 // Fails at once, noting each end.
 extern const QByteArray kFailAtOnce = R"(

@@ -356,10 +356,11 @@ echo end >> "$here/order.log")sh") +
         const DownloadJob done = setup.waitForEnd();
         QCOMPARE(done.id, id);
         QCOMPARE(done.state, JobState::Completed);
-        const int calls = static_cast<int>(fakeEngineCalls(setup.engine.engineFile()).size());
-        await(setup.engine.retryJob(id)); // completed: nothing happens
-        spinFor(100);
-        QCOMPARE(fakeEngineCalls(setup.engine.engineFile()).size(), calls);
+        // Completed: nothing happens. A retry would have put the job back to running at once,
+        // before its engine starts.
+        await(setup.engine.retryJob(id));
+        QCOMPARE(setup.engine.jobs().first().state, JobState::Completed);
+        QCOMPARE(setup.engine.jobs().first().status, QStringLiteral("Completed"));
     }
 
     // Retry after Cancel continues the partial download in the same working folder.

@@ -9,7 +9,6 @@
 #include "engine/QualityOptions.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +21,7 @@ extern const QByteArray kStallOnce;
 extern const QByteArray kFreshFileOnly;
 extern const QByteArray kStopOnTerm;
 extern const QByteArray kIgnoreTerm;
+extern const QByteArray kChildIgnoresTerm;
 extern const QByteArray kFailAtOnce;
 
 namespace {
@@ -138,8 +138,9 @@ private slots:
         // With cookies, ffmpeg's place still comes first among them, and "--" right before the
         // link.
         const QStringList withCookies = DownloadRunner::commandLine(
-            QStringLiteral("chrome"), QStringLiteral("best"), QStringLiteral("https://a.com/v"),
-            workDir, QStringLiteral("/ff"), {QStringLiteral("--cookies"), QStringLiteral("/c")});
+            BrowserSession{QStringLiteral("chrome"), {}}, QStringLiteral("best"),
+            QStringLiteral("https://a.com/v"), workDir, QStringLiteral("/ff"),
+            {QStringLiteral("--cookies"), QStringLiteral("/c")});
         const qsizetype ffmpegAt = withCookies.indexOf(QStringLiteral("--ffmpeg-location"));
         QCOMPARE(withCookies.mid(ffmpegAt, 6),
                  (QStringList{"--ffmpeg-location", "/ff", "--cookies", "/c",
@@ -220,11 +221,12 @@ private slots:
 
     void stallIsTerminatedAndRetried() {
         Setup setup(kStallOnce + kSucceed);
-        // A short stall limit for the run that falls silent (for 30 s) only; the run after it
-        // goes back to the usual limit, so that a slow start cannot make it stall too. The limit
-        // leaves a loaded machine time to start the script and set its trap.
+        // A short stall limit for the run that falls silent (for 10 minutes) only; the run after
+        // it goes back to the usual limit. However long the engine takes to start, the silent
+        // run is stopped as a stall.
         EngineTimings timings = quickTimings();
         timings.stallLimit = std::chrono::milliseconds(3000);
+        timings.stopGrace = std::chrono::milliseconds(200);
         setup.runner.setTimings(timings);
         const AttemptResult stalled =
             await(setup.runner.runAttempt(std::nullopt, QStringLiteral("j"), QStringLiteral("best"),
@@ -234,7 +236,12 @@ private slots:
         QCOMPARE(
             stalled.error,
             QStringLiteral("Engine had no output for 8 minutes. Retrying with another format..."));
-        QCOMPARE(readFile(setup.binDir + QStringLiteral("/stall.log")), QByteArray("killed\n"));
+        // The engine and the program it started have been stopped.
+        const QStringList pids = QString::fromUtf8(readFile(setup.binDir + QStringLiteral("/pids")))
+                                     .split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(pids.size(), 2);
+        for (const QString &pid : pids)
+            QTRY_VERIFY2(!isAlive(pid), qPrintable(pid));
         const AttemptResult next =
             await(setup.runner.runAttempt(std::nullopt, QStringLiteral("j"), QStringLiteral("best"),
                                           QStringLiteral("https://a.com/v")));
@@ -250,6 +257,8 @@ private slots:
         QTest::addColumn<QByteArray>("signalsSeen");
         QTest::addRow("engine stops on SIGTERM") << kStopOnTerm << QByteArray("TERM\n");
         QTest::addRow("engine ignores SIGTERM") << kIgnoreTerm << QByteArray("TERM\n");
+        QTest::addRow("what the engine started ignores SIGTERM")
+            << kChildIgnoresTerm << QByteArray("TERM\n");
         QTest::addRow("between two passes") << kFailAtOnce << QByteArray();
     }
     void cancelEndsTheJob() {
@@ -268,9 +277,9 @@ private slots:
         const QString workDir = setup.runner.workDir(id);
         if (betweenPasses) {
             // Every run of the first pass has ended: the job waits for the second.
-            qsizetype onePass = fallbackSelectors(QStringLiteral("best"), false).size();
-            for (const BrowserChoice &browser : browserSessions())
-                onePass += browser && hasBrowserProfile(*browser) ? 1 : 0;
+            // (one run with each browser session besides)
+            const qsizetype onePass = fallbackSelectors(QStringLiteral("best"), false).size() +
+                                      browserSessions().size() - 1;
             QTRY_COMPARE(readFile(setup.binDir + QStringLiteral("/ends.log")).count('\n'), onePass);
         } else {
             QTRY_COMPARE(setup.jobs.jobs().first().progress, 0.4);
@@ -418,18 +427,16 @@ echo "VIDLARK_FILE:$dir/clip.mp4")"
 for a in "$@"; do [ "$prev" = --paths ] && dir="$a"; [ "$prev" = -f ] && format="$a"; prev="$a"; done
 case "$format" in
   *+*) echo "WARNING: You have requested merging of multiple formats but ffmpeg is not installed. The formats will not be merged" >&2
-       sleep 30 & wait
+       sleep 600 & wait
        printf xx > "$dir/clip.f137.mp4"; printf xx > "$dir/clip.f140.m4a"
        echo "VIDLARK_FILE:$dir/clip.mp4"; exit 0 ;;
 esac
 )") + (singleFileWorks ? kSucceed
                        : QByteArray("echo 'ERROR: [generic] x: Requested format "
                                     "is not available' >&2; exit 1")));
-        QElapsedTimer timer;
-        timer.start();
-        await(setup.run(QStringLiteral("137+140"), QStringLiteral("https://a.com/v")));
-        // The run that would only have downloaded formats to throw away was stopped at once.
-        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+        // The run that would only download formats to throw away is stopped at once: left to
+        // itself it would wait for 10 minutes, far past the wait for the job's end.
+        await(setup.run(QStringLiteral("137+140"), QStringLiteral("https://a.com/v")), 120000);
 
         QStringList formats;
         for (const QStringList &call : fakeEngineCalls(setup.engineFile))
@@ -458,14 +465,37 @@ esac
         QVERIFY2(left.filter(QStringLiteral(".f1")).isEmpty(), qPrintable(left.join(u',')));
     }
 
+    // An engine that says it cannot merge is stopped at once, as a cancelled one is: by force
+    // when it does not stop on request, together with what it started.
+    void missingFfmpegStopsTheRunWhateverItIgnores() {
+        Setup setup(R"(trap '' TERM
+echo $$ >> "$here/pids"
+sleep 600 & echo $! >> "$here/pids"
+echo "WARNING: You have requested merging of multiple formats but ffmpeg is not installed. The formats will not be merged" >&2
+wait)");
+        EngineTimings timings = quickTimings();
+        timings.stopGrace = std::chrono::milliseconds(200);
+        setup.runner.setTimings(timings);
+        const AttemptResult result = await(
+            setup.runner.runAttempt(std::nullopt, QStringLiteral("j"), QStringLiteral("137+140"),
+                                    QStringLiteral("https://a.com/v")),
+            60000);
+        QVERIFY(!result.succeeded);
+        QVERIFY2(result.error.contains(QStringLiteral("ffmpeg is not installed")),
+                 qPrintable(result.error));
+        const QStringList pids = QString::fromUtf8(readFile(setup.binDir + QStringLiteral("/pids")))
+                                     .split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(pids.size(), 2);
+        for (const QString &pid : pids)
+            QTRY_VERIFY2(!isAlive(pid), qPrintable(pid));
+    }
+
     void faultsEndTheJobAtOnce_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("errorStart");
         QTest::addRow("engine missing") << QByteArray("exit 0") << QStringLiteral("missing")
                                         << QStringLiteral("ProcessException: ");
-        QTest::addRow("invalid utf-8") << QByteArray("printf 'ok\\n\\xff\\xfe\\n'; exit 0")
-                                       << QString() << QStringLiteral("FormatException: ");
         QTest::addRow("history not writable")
             << kSucceed << QStringLiteral("history") << QStringLiteral("FileSystemException: ");
     }
@@ -486,6 +516,21 @@ esac
         QVERIFY(fakeEngineCalls(setup.engineFile).size() <= 1);
         if (fault == u"history")
             QCOMPARE(setup.history.entries().size(), 1);
+    }
+
+    // A byte that is not UTF-8 in the engine's output is read as U+FFFD; the download goes on.
+    void invalidUtf8LetsTheJobGoOn() {
+        Setup setup(QByteArray(R"(printf '[download]  20.0%% of 1.00KiB \xff\xfe\n'
+printf 'VIDLARK_TITLE:Caf\xe9 clip\n')") +
+                    kSucceed.mid(0, kSucceed.indexOf("echo \"VIDLARK_TITLE")) + "exit 0");
+        JobWatch watch;
+        watch.attach(setup.jobs);
+        await(setup.run(QStringLiteral("best"), QStringLiteral("https://a.com/v")));
+        QCOMPARE(setup.jobs.jobs().first().state, JobState::Completed);
+        QVERIFY(
+            watch.statuses.contains(QStringLiteral("[download]  20.0% of 1.00KiB \uFFFD\uFFFD")));
+        QCOMPARE(setup.history.entries().first().title, QStringLiteral("Caf\uFFFD clip"));
+        QCOMPARE(fakeEngineCalls(setup.engineFile).size(), 1);
     }
 
     void outputLines_data() {

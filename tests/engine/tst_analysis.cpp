@@ -3,6 +3,7 @@
 #include "FakeEngine.h"
 #include "Fixtures.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -15,6 +16,28 @@ struct FakeSetup {
     MediaAnalyser analyser{program};
     explicit FakeSetup(const QByteArray &body) { writeScript(program, fakeEngineScript(body)); }
 };
+
+// Writes a Firefox cookie database holding one cookie for the host, as the browser keeps it
+// (made with Python's sqlite3, which the engine needs anyway).
+void writeFirefoxCookie(const QString &file, const QByteArray &host, const QByteArray &name,
+                        const QByteArray &value) {
+    const QString script = QStringLiteral(R"(import sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1])
+db.execute('CREATE TABLE moz_cookies (id INTEGER PRIMARY KEY, originAttributes TEXT NOT NULL '
+           'DEFAULT "", name TEXT, value TEXT, host TEXT, path TEXT, expiry INTEGER, '
+           'lastAccessed INTEGER, creationTime INTEGER, isSecure INTEGER, isHttpOnly INTEGER, '
+           'inBrowserElement INTEGER DEFAULT 0, sameSite INTEGER DEFAULT 0, '
+           'rawSameSite INTEGER DEFAULT 0, schemeMap INTEGER DEFAULT 0)')
+now = int(time.time())
+db.execute('INSERT INTO moz_cookies (name, value, host, path, expiry, lastAccessed, '
+           'creationTime, isSecure, isHttpOnly) VALUES (?, ?, ?, "/", ?, ?, ?, 0, 0)',
+           (sys.argv[3], sys.argv[4], sys.argv[2], now + 86400, now * 1000000, now * 1000000))
+db.commit()
+)");
+    runCommand(QStringLiteral("python3"),
+               {QStringLiteral("-c"), script, file, QString::fromLatin1(host),
+                QString::fromLatin1(name), QString::fromLatin1(value)});
+}
 
 QStringList labels(const MediaInfo &info) {
     QStringList list;
@@ -76,12 +99,39 @@ echo 'ERROR: Sign in to confirm your age' >&2; exit 1)"));
                      {"--dump-single-json", "--skip-download", "--no-warnings", "--no-playlist",
                       "--ffmpeg-location", "/opt/ffmpeg/bin", "--cookies-from-browser", "chrome",
                       "--", "https://x.com/v"}}));
-        QCOMPARE(MediaAnalyser::commandLine(QStringLiteral("firefox"), QStringLiteral("-x.com/v"),
-                                            {QStringLiteral("--cookies"), QStringLiteral("/c")},
-                                            QStringLiteral("/ff")),
+        QCOMPARE(MediaAnalyser::commandLine(
+                     BrowserSession{QStringLiteral("firefox"), {}}, QStringLiteral("-x.com/v"),
+                     {QStringLiteral("--cookies"), QStringLiteral("/c")}, QStringLiteral("/ff")),
                  (QStringList{"--dump-single-json", "--skip-download", "--no-warnings",
                               "--no-playlist", "--ffmpeg-location", "/ff", "--cookies", "/c",
                               "--cookies-from-browser", "firefox", "--", "-x.com/v"}));
+    }
+
+    // Firefox installed as a snap keeps its profiles under ~/snap: the real engine is handed
+    // that folder and signs in with the cookie it finds there, on a loopback file that refuses
+    // anyone without it.
+    void realEngineReadsASnapBrowsersSession() {
+        QTemporaryDir home;
+        ScopedEnv homeVariable("HOME", home.path().toUtf8());
+        ScopedEnv config("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/conf")).toUtf8());
+        const QString profiles =
+            home.path() + QStringLiteral("/snap/firefox/common/.mozilla/firefox");
+        QVERIFY(QDir().mkpath(profiles + QStringLiteral("/a1b2.default")));
+        writeFirefoxCookie(profiles + QStringLiteral("/a1b2.default/cookies.sqlite"), "127.0.0.1",
+                           "member", "m-7f3e");
+        MediaServer &media = MediaServer::instance();
+        LoopbackServer members([&media](const HttpRequest &request) {
+            if (!request.headers.value("cookie").contains("member=m-7f3e"))
+                return HttpReply::text(403, "Forbidden");
+            return HttpReply::redirect(media.plainMp4Url().toUtf8());
+        });
+        const QString link = members.url(QStringLiteral("/members/plain.mp4"));
+
+        const MediaAnalyser analyser(systemEngine());
+        const MediaInfo info = await(analyser.analyze(link));
+        QCOMPARE(info.title, QStringLiteral("plain"));
+        QVERIFY(!members.requests().first().headers.contains("cookie"));
+        QVERIFY(members.requests().last().headers.value("cookie").contains("member=m-7f3e"));
     }
 
     void browserSequence_data() {
@@ -142,6 +192,32 @@ echo 'ERROR: Sign in to confirm your age' >&2; exit 1)"));
         FakeSetup setup("cat <<'JSON'\n" + json + "\nJSON");
         const QString actual = failureOf(setup.analyser.analyze(QStringLiteral("https://x.com/v")));
         QVERIFY2(actual.startsWith(error), qPrintable(actual));
+    }
+
+    // An answer of several megabytes (a media with many formats and subtitles) is read whole;
+    // one past the cap is not read at all, and says so.
+    void largeAnswers_data() {
+        QTest::addColumn<qint64>("titleBytes");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("several megabytes") << qint64(8000000) << QString();
+        QTest::addRow("past the cap")
+            << qint64(70000000)
+            << QStringLiteral("Exception: The engine's answer for this link is larger than 64.0 MB "
+                              "and was not read");
+    }
+    void largeAnswers() {
+        QFETCH(qint64, titleBytes);
+        QFETCH(QString, error);
+        // {"title":"aaa...a"}
+        FakeSetup setup("printf '{\"title\":\"'; head -c " + QByteArray::number(titleBytes) +
+                        " /dev/zero | tr '\\0' a; printf '\"}'");
+        if (!error.isEmpty()) {
+            QCOMPARE(failureOf(setup.analyser.analyze(QStringLiteral("https://x.com/v"))), error);
+            QCOMPARE(fakeEngineCalls(setup.program).size(), 1); // no browser is tried for it
+            return;
+        }
+        const MediaInfo info = await(setup.analyser.analyze(QStringLiteral("https://x.com/v")));
+        QCOMPARE(info.title.size(), titleBytes);
     }
 
     void parseMediaInfoFields() {

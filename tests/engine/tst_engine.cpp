@@ -153,6 +153,7 @@ private slots:
         IdleEngine engine;
         StreamLog log;
         log.attach(engine);
+        QSignalSpy updated(&engine, &DownloadEngine::fetchFinished);
         await(engine.initialize());
         QVERIFY(QFileInfo(home.supportDir() + QStringLiteral("/bin")).isDir());
         QVERIFY(QFileInfo(home.supportDir() + QStringLiteral("/downloads")).isDir());
@@ -161,8 +162,8 @@ private slots:
                                           "message:Local engine ready", "jobs:0", "history:2"}));
         QCOMPARE(log.histories.first().first().jobId, QStringLiteral("2"));
         // The background update ends without a message and leaves the program alone.
-        QTRY_COMPARE(release.assetRequests(), 1);
-        spinFor(200);
+        QTRY_COMPARE(updated.size(), 1);
+        QCOMPARE(release.assetRequests(), 1);
         QCOMPARE(log.events.size(), 4);
         QCOMPARE(readFile(engine.engineFile()), QByteArray("#!/bin/sh\necho old\n"));
     }

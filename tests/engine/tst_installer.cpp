@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -26,6 +27,14 @@ struct Setup {
 
 // A program that starts but fails when asked for its version.
 const QByteArray kBrokenProgram = "#!/bin/sh\nexit 1\n";
+
+// The version the system's engine (the release server's program) prints.
+QByteArray systemEngineVersion() {
+    QProcess engine;
+    engine.start(systemEngine(), {QStringLiteral("--version")});
+    engine.waitForFinished(120000);
+    return engine.readAllStandardOutput().trimmed();
+}
 
 QStringList texts(const QSignalSpy &spy) {
     QStringList list;
@@ -152,31 +161,49 @@ private slots:
 
     void limits_data() {
         QTest::addColumn<bool>("hang");
+        QTest::addColumn<int>("dripMs");
         QTest::addColumn<QString>("message");
         QTest::addRow("silent server")
-            << true << QStringLiteral("Exception: Engine update failed (no data from http://");
-        QTest::addRow("too large") << false
+            << true << 0 << QStringLiteral("Exception: Engine update failed (no data from http://");
+        QTest::addRow("too large") << false << 0
                                    << QStringLiteral("Exception: Engine update failed (the engine "
                                                      "download is larger than 1.0 KB)");
+        // Never silent for long, but far too slow to ever end.
+        QTest::addRow("trickling server")
+            << false << 200
+            << QStringLiteral("Exception: Engine update failed (") + QStringLiteral("http://");
     }
     void limits() {
         QFETCH(bool, hang);
+        QFETCH(int, dripMs);
         QFETCH(QString, message);
         Setup setup;
         setup.release.assetHangs = hang;
+        setup.release.assetDripMs = dripMs;
         setup.release.asset = ReleaseServer::launcherScript() + '#' + QByteArray(2000, 'x') + '\n';
         InstallerLimits limits;
-        limits.silence = std::chrono::milliseconds(300);
-        limits.maxBytes = 1024;
+        if (dripMs == 0) {
+            limits.silence = std::chrono::milliseconds(300);
+            limits.maxBytes = 1024;
+        } else {
+            // A grace far above what the server's own work (signing) may take on a busy
+            // machine, and a least rate far above the server's.
+            limits.minRate = 1000;
+            limits.rateGrace = std::chrono::milliseconds(5000);
+        }
         setup.installer.setLimits(limits);
         writeScript(setup.target, kBrokenProgram);
         const QString error = failureOf(setup.installer.install(setup.target));
         QVERIFY2(error.startsWith(message), qPrintable(error));
+        if (dripMs > 0)
+            QVERIFY2(error.endsWith(QStringLiteral("yt-dlp_linux sent less than 1000 B a second)")),
+                     qPrintable(error));
         QCOMPARE(readFile(setup.target), kBrokenProgram);
         QVERIFY(!QFileInfo::exists(setup.temporary));
 
         // A later installation runs afresh.
         setup.release.assetHangs = false;
+        setup.release.assetDripMs = 0;
         setup.installer.setLimits(InstallerLimits());
         await(setup.installer.install(setup.target));
         QCOMPARE(readFile(setup.target), setup.release.asset);
@@ -203,6 +230,60 @@ private slots:
                      .hasMatch(),
                  qPrintable(setup.installer.installedVersion()));
         QCOMPARE(versions.size(), 1);
+    }
+
+    // An engine older than the installed one is never installed, whether the release's name
+    // or its program's own version tells; versions compare as numbers, field by field.
+    void olderReleasesAreNotInstalled_data() {
+        QTest::addColumn<QByteArray>("tag");       // the release's folder; "" for "v1"
+        QTest::addColumn<QByteArray>("installed"); // the installed program's version
+        QTest::addColumn<QString>("offered");      // the version named as older; "" to install
+        const QByteArray real = systemEngineVersion();
+        QTest::addRow("older by its name")
+            << QByteArray("2023.01.01") << QByteArray("2023.03.04") << QStringLiteral("2023.01.01");
+        QTest::addRow("older by its build number")
+            << QByteArray("2023.03.04.1") << QByteArray("2023.03.04.2")
+            << QStringLiteral("2023.03.04.1");
+        QTest::addRow("month and day as numbers")
+            << QByteArray("2023.9.30") << QByteArray("2023.10.01") << QStringLiteral("2023.9.30");
+        QTest::addRow("older program behind a newer name")
+            << QByteArray("2099.01.01") << QByteArray("2099.01.01") << QString::fromUtf8(real);
+        QTest::addRow("older program, name no version")
+            << QByteArray() << QByteArray("2099.12.31") << QString::fromUtf8(real);
+        QTest::addRow("newer") << QByteArray("2099.01.01") << QByteArray("2000.01.01") << QString();
+        QTest::addRow("newer by its build number") << real + ".3" << real << QString();
+        QTest::addRow("installed version unknown")
+            << QByteArray("2000.01.01") << QByteArray("beta") << QString();
+    }
+    void olderReleasesAreNotInstalled() {
+        QFETCH(QByteArray, tag);
+        QFETCH(QByteArray, installed);
+        QFETCH(QString, offered);
+        Setup setup;
+        if (!tag.isEmpty())
+            setup.release.tagNames.insert(1, tag);
+        const QByteArray old = "#!/bin/sh\necho " + installed + "\n";
+        writeScript(setup.target, old);
+        QSignalSpy messages(&setup.installer, &EngineInstaller::message);
+        await(setup.installer.install(setup.target));
+        if (offered.isEmpty()) {
+            QCOMPARE(readFile(setup.target), setup.release.asset);
+            QCOMPARE(texts(messages), (QStringList{"Updating engine...", "Engine updated"}));
+            return;
+        }
+        QCOMPARE(readFile(setup.target), old);
+        QVERIFY(!QFileInfo::exists(setup.temporary));
+        QVERIFY(!QFileInfo::exists(setup.previous));
+        QCOMPARE(texts(messages),
+                 (QStringList{"Updating engine...",
+                              QStringLiteral("The engine release offered (") + offered +
+                                  QStringLiteral(") is older than the installed one (") +
+                                  QString::fromUtf8(installed) +
+                                  QStringLiteral("); the installed engine was kept.")}));
+        QCOMPARE(setup.installer.installedVersion(), QString::fromUtf8(installed));
+        // Told by its name, the release was not even downloaded.
+        if (!tag.isEmpty() && offered == QString::fromUtf8(tag))
+            QCOMPARE(setup.release.assetRequests(), 0);
     }
 
     void restoresThePreviousProgramWhenTheInstalledOneBreaks_data() {

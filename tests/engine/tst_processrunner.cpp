@@ -11,21 +11,26 @@
 
 #include <algorithm>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
 
+// Whether a process of that id is still there (a zombie that nobody has reaped counts as gone).
+bool isAlive(const QString &pid) {
+    const QByteArray stat = readFile(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    return nameEnd > 0 && stat.mid(nameEnd + 2, 1) != "Z";
+}
+
 struct Collected {
     QStringList lines;
-    QStringList errors;
     bool ended = false;
 };
 
 void collect(LineStream *stream, Collected &into) {
     QObject::connect(stream, &LineStream::line, stream,
                      [&into](const QString &l) { into.lines << l; });
-    QObject::connect(stream, &LineStream::error, stream,
-                     [&into](const QString &e) { into.errors << e; });
     QObject::connect(stream, &LineStream::ended, stream, [&into] { into.ended = true; });
 }
 
@@ -57,6 +62,15 @@ private slots:
         QTest::addRow("utf-8 split inside a character")
             << QList<QByteArray>{"caf\xc3", "\xa9\n"} << QStringList{QStringLiteral("café")};
         QTest::addRow("empty lines kept") << QList<QByteArray>{"\n\n"} << QStringList{"", ""};
+        // A byte that starts no character reads as U+FFFD, and the output goes on.
+        const QString bad = QStringLiteral("\uFFFD");
+        QTest::addRow("invalid bytes replaced")
+            << QList<QByteArray>{"ok\nbad \xff\xfe\n", "caf\xc3\xa9\n"}
+            << QStringList{"ok", "bad " + bad + bad, QStringLiteral("caf\u00e9")};
+        QTest::addRow("malformed sequence split between chunks")
+            << QList<QByteArray>{"a\xe2\x82", "b\n"} << QStringList{"a" + bad + bad + "b"};
+        QTest::addRow("cut character at the end")
+            << QList<QByteArray>{"end\xe2\x82"} << QStringList{"end" + bad};
     }
     void splitsLinesAcrossChunks() {
         QFETCH(QList<QByteArray>, chunks);
@@ -69,17 +83,28 @@ private slots:
         splitter.close();
         QCOMPARE(collected.lines, lines);
         QVERIFY(collected.ended);
-        QVERIFY(collected.errors.isEmpty());
     }
 
-    void invalidUtf8IsAnErrorOnTheStream() {
+    // A line past the cap is cut there, however it comes, and the lines after it are whole.
+    void longLinesAreCut_data() {
+        QTest::addColumn<qsizetype>("chunk");
+        QTest::addRow("in one piece") << qsizetype(8 * 1024 * 1024);
+        QTest::addRow("in pieces") << qsizetype(64 * 1024);
+    }
+    void longLinesAreCut() {
+        QFETCH(qsizetype, chunk);
         ChannelLines splitter(nullptr, QProcess::StandardOutput, nullptr);
         Collected collected;
         collect(&splitter, collected);
-        splitter.feed("ok\nbad \xff\xfe\n");
+        const QByteArray output =
+            QByteArray(3 * kMaxLineLength, 'x') + "\nnext\n" + QByteArray(kMaxLineLength + 1, 'y');
+        for (qsizetype at = 0; at < output.size(); at += chunk)
+            splitter.feed(QByteArrayView(output).sliced(at, std::min(chunk, output.size() - at)));
         splitter.close();
-        QCOMPARE(collected.errors.size(), 1);
-        QVERIFY(collected.ended);
+        QCOMPARE(collected.lines.size(), 3);
+        QCOMPARE(collected.lines.at(0), QString(kMaxLineLength, u'x'));
+        QCOMPARE(collected.lines.at(1), QStringLiteral("next"));
+        QCOMPARE(collected.lines.at(2), QString(kMaxLineLength, u'y'));
     }
 
     void stripAnsi_data() {
@@ -168,12 +193,34 @@ private slots:
         QVERIFY(process->state() == QProcess::NotRunning || process->waitForFinished(60000));
     }
 
-    void childWritingInvalidUtf8GivesAnError() {
+    void childWritingInvalidUtf8GoesOn() {
         const Collected collected =
             await(readAll(QStringLiteral("bash"),
-                          {QStringLiteral("-c"), QStringLiteral("echo fine; printf 'x\\xff\\n'")}));
-        QCOMPARE(collected.lines.value(0), QStringLiteral("fine"));
-        QCOMPARE(collected.errors.size(), 1);
+                          {QStringLiteral("-c"), QStringLiteral("echo fine; printf 'x\\xff\\n'; "
+                                                                "echo after")}));
+        QCOMPARE(collected.lines, (QStringList{"fine", QStringLiteral("x\uFFFD"), "after"}));
+    }
+
+    // What a program says past a stream's cap is read and dropped; the program runs to its end.
+    void runToCompletionKeepsEachStreamUpToItsCap() {
+        OutputCaps caps;
+        caps.stdoutBytes = 1000;
+        caps.stderrBytes = 100;
+        const ProcessOutcome outcome = await(runToCompletion(
+            QStringLiteral("bash"),
+            {QStringLiteral("-c"), QStringLiteral("head -c 3000000 /dev/zero | tr '\\0' o; "
+                                                  "head -c 200000 /dev/zero | tr '\\0' e >&2; "
+                                                  "printf 'x\\xff'; exit 3")},
+            ChildPriority::Background, caps));
+        QCOMPARE(outcome.exitCode, 3);
+        QCOMPARE(outcome.stdoutText, QString(1000, u'o'));
+        QCOMPARE(outcome.stderrText, QString(100, u'e'));
+        QVERIFY(outcome.stdoutTruncated);
+        QVERIFY(outcome.stderrTruncated);
+        const ProcessOutcome small = await(runToCompletion(
+            QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("printf 'x\\xff'")}));
+        QCOMPARE(small.stdoutText, QStringLiteral("x\uFFFD"));
+        QVERIFY(!small.stdoutTruncated);
     }
 
     void terminateStopsALongChild() {
@@ -187,32 +234,73 @@ private slots:
     }
 
     // Stopping a child stops what it started too: politely, or by force after the grace period
-    // when the child ignores SIGTERM.
+    // when the child or what it started ignores SIGTERM.
     void stopReachesWhatTheChildStarted_data() {
-        QTest::addColumn<QString>("trap");
+        QTest::addColumn<QString>("script"); // starts a program, prints its id and waits
         QTest::addColumn<int>("exitCode");
-        QTest::addRow("stops on SIGTERM") << QString() << -15;
-        QTest::addRow("ignores SIGTERM") << QStringLiteral("trap '' TERM;") << -9;
+        QTest::addRow("stops on SIGTERM") << QStringLiteral("sleep 600 & echo $!; wait") << -15;
+        // The grandchild ignores SIGTERM as its parent does.
+        QTest::addRow("ignores SIGTERM")
+            << QStringLiteral("trap '' TERM; sleep 600 & echo $!; wait") << -9;
+        QTest::addRow("what it started ignores SIGTERM")
+            << QStringLiteral("(trap '' TERM; exec sleep 600) & echo $!; wait") << -15;
     }
     void stopReachesWhatTheChildStarted() {
-        QFETCH(QString, trap);
+        QFETCH(QString, script);
         QFETCH(int, exitCode);
-        // The grandchild ignores SIGTERM as its parent does; it reports its id and waits.
-        const QString script = trap + QStringLiteral(" sleep 600 & echo $!; wait");
         ProcessHandle process =
             await(startProcess(QStringLiteral("bash"), {QStringLiteral("-c"), script}));
         Collected collected;
         collect(outputLines(process.get()), collected);
         QTRY_COMPARE(collected.lines.size(), 1);
-        const QString grandchild = QStringLiteral("/proc/") + collected.lines.first();
-        QVERIFY(QFileInfo::exists(grandchild));
+        const QString grandchild = collected.lines.first();
+        QVERIFY(isAlive(grandchild));
         QSignalSpy finished(process.get(), &QProcess::finished);
         stopProcess(process.get(), std::chrono::milliseconds(200));
         QVERIFY(finished.wait(60000));
         QCOMPARE(exitCodeOf(process.get()), exitCode);
-        // Gone, or a zombie that nobody has reaped yet.
-        QTRY_VERIFY(!QFileInfo::exists(grandchild) ||
-                    readFile(grandchild + QStringLiteral("/stat")).contains(") Z "));
+        QTRY_VERIFY(!isAlive(grandchild));
+    }
+
+    // A child that ends by itself takes what it started with it, even a program that ignores
+    // SIGTERM.
+    void whatAChildStartedEndsWithIt() {
+        const ProcessOutcome outcome = await(runToCompletion(
+            QStringLiteral("bash"),
+            {QStringLiteral("-c"), QStringLiteral("(trap '' TERM; exec sleep 600) & echo $!")}));
+        QCOMPARE(outcome.exitCode, 0);
+        const QString grandchild = outcome.stdoutText.trimmed();
+        QVERIFY(!grandchild.isEmpty());
+        QTRY_VERIFY(!isAlive(grandchild));
+    }
+
+    // An app that ends takes its background children with it, when it quits (with what they
+    // started) and when it crashes (the child itself; what the child started is the child's).
+    // The app is this program started again in the part of an app (holdEngine below); its
+    // engine ignores SIGTERM and notes its own id and then that of the program it starts.
+    void backgroundChildrenEndWithTheApp_data() {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("stopped");
+        QTest::addRow("app quits") << QStringLiteral("quit") << 2;
+        QTest::addRow("app crashes") << QStringLiteral("crash") << 1;
+    }
+    void backgroundChildrenEndWithTheApp() {
+        QFETCH(QString, end);
+        QFETCH(int, stopped);
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath(QStringLiteral("pids"));
+        QProcess app;
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--hold-engine"), end, pidFile});
+        QVERIFY(app.waitForFinished(120000));
+        const QStringList pids =
+            QString::fromUtf8(readFile(pidFile)).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(pids.size(), 2);
+        for (const QString &pid : pids.first(stopped))
+            QTRY_VERIFY2(!isAlive(pid), qPrintable(pid));
+        for (const QString &pid : pids)
+            ::kill(static_cast<pid_t>(pid.toLongLong()), SIGKILL); // what may be left
     }
 
     void childrenRunNicerThanTheApp_data() {
@@ -231,13 +319,13 @@ private slots:
         QCOMPARE(outcome.stdoutText.trimmed().toInt(), std::min(own + steps, 19));
     }
 
-    // A handle dropped while its child runs (a run that ended on a read error) stops the child:
+    // A handle dropped while its child runs (a run that ended on a failure) stops the child:
     // politely first, by force when the child ignores SIGTERM.
     void droppedHandleStopsItsChild_data() {
         QTest::addColumn<QString>("script");
-        QTest::addRow("stops on SIGTERM") << QStringLiteral("printf 'x\\xff\\n'; exec sleep 600");
+        QTest::addRow("stops on SIGTERM") << QStringLiteral("echo started; exec sleep 600");
         QTest::addRow("ignores SIGTERM")
-            << QStringLiteral("trap '' TERM; printf 'x\\xff\\n'; exec sleep 600");
+            << QStringLiteral("trap '' TERM; echo started; exec sleep 600");
     }
     void droppedHandleStopsItsChild() {
         QFETCH(QString, script);
@@ -245,7 +333,7 @@ private slots:
             await(startProcess(QStringLiteral("bash"), {QStringLiteral("-c"), script}));
         Collected collected;
         collect(outputLines(process.get()), collected);
-        QTRY_COMPARE(collected.errors.size(), 1);
+        QTRY_COMPARE(collected.lines.size(), 1);
         const QPointer<QProcess> child = process.get();
         process.reset();
         QVERIFY(child);
@@ -254,5 +342,35 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProcessRunner)
+// The part of the app in backgroundChildrenEndWithTheApp: starts an engine that notes its ids in
+// pidFile, and once the engine has said it is ready, quits (returning from main, with the
+// engine's handle left as a flow that never resumes leaves it) or crashes.
+int holdEngine(int argc, char *argv[], const QString &end, const QString &pidFile) {
+    QCoreApplication app(argc, argv);
+    const QString script = QStringLiteral("trap '' TERM; echo $$ > \"$1\"; "
+                                          "sleep 600 & echo $! >> \"$1\"; echo ready; wait");
+    ProcessHandle engine = await(startProcess(
+        QStringLiteral("bash"), {QStringLiteral("-c"), script, QStringLiteral("bash"), pidFile}));
+    LineStream *lines = outputLines(engine.get());
+    QObject::connect(lines, &LineStream::line, &app, [&app, end] {
+        if (end == u"crash")
+            ::kill(::getpid(), SIGKILL);
+        app.quit();
+    });
+    const int code = app.exec();
+    // Kept as a flow that never resumes keeps it: reachable, and never stopped.
+    static QProcess *const held = engine.release();
+    Q_UNUSED(held);
+    return code;
+}
+
+int main(int argc, char *argv[]) {
+    if (argc == 4 && qstrcmp(argv[1], "--hold-engine") == 0)
+        return holdEngine(1, argv, QString::fromLocal8Bit(argv[2]),
+                          QString::fromLocal8Bit(argv[3]));
+    QCoreApplication app(argc, argv);
+    TestProcessRunner test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_processrunner.moc"

@@ -5,6 +5,8 @@
 #include "base/Failure.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
@@ -252,14 +254,77 @@ private slots:
                  QStringLiteral("720p MP4 30fps H264"));
     }
 
-    void browserSessionsAndAccessErrors() {
-        QCOMPARE(browserSessions().size(), 7);
-        QVERIFY(!browserSessions().first());
-        QCOMPARE(*browserSessions().at(1), QStringLiteral("chrome"));
-        QCOMPARE(*browserSessions().last(), QStringLiteral("opera"));
+    // The sessions tried are the browsers' profile folders found in the home folder: the usual
+    // ones by the browser's name, those of snap and flatpak installs with their folder.
+    void browserSessionsFound_data() {
+        QTest::addColumn<QStringList>("folders");  // made in the home folder ("a -> b": a link)
+        QTest::addColumn<QStringList>("sessions"); // engine values; "~" is the home folder
+        QTest::addRow("none") << QStringList() << QStringList();
+        QTest::addRow("usual folders, in the order of the browsers")
+            << QStringList{"conf/opera", ".mozilla/firefox", "conf/google-chrome", "conf/chromium"}
+            << QStringList{"chrome", "firefox", "opera", "chromium"};
+        QTest::addRow("snaps")
+            << QStringList{"snap/firefox/common/.mozilla/firefox", "snap/chromium/common/chromium",
+                           "snap/brave/current/.config/BraveSoftware/Brave-Browser"}
+            << QStringList{"firefox:~/snap/firefox/common/.mozilla/firefox",
+                           "brave:~/snap/brave/current/.config/BraveSoftware/Brave-Browser",
+                           "chromium:~/snap/chromium/common/chromium"};
+        QTest::addRow("flatpaks")
+            << QStringList{".var/app/org.mozilla.firefox/.mozilla/firefox",
+                           ".var/app/org.chromium.Chromium/config/chromium",
+                           ".var/app/com.google.Chrome/config/google-chrome",
+                           ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser",
+                           ".var/app/com.vivaldi.Vivaldi/config/vivaldi"}
+            << QStringList{"chrome:~/.var/app/com.google.Chrome/config/google-chrome",
+                           "firefox:~/.var/app/org.mozilla.firefox/.mozilla/firefox",
+                           "brave:~/.var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser",
+                           "vivaldi:~/.var/app/com.vivaldi.Vivaldi/config/vivaldi",
+                           "chromium:~/.var/app/org.chromium.Chromium/config/chromium"};
+        QTest::addRow("one browser in every place")
+            << QStringList{".var/app/org.mozilla.firefox/.mozilla/firefox", ".mozilla/firefox",
+                           "snap/firefox/common/.mozilla/firefox"}
+            << QStringList{"firefox", "firefox:~/snap/firefox/common/.mozilla/firefox",
+                           "firefox:~/.var/app/org.mozilla.firefox/.mozilla/firefox"};
+        QTest::addRow("one folder under two names")
+            << QStringList{"snap/firefox/common/.mozilla/firefox",
+                           ".mozilla/firefox -> snap/firefox/common/.mozilla/firefox"}
+            << QStringList{"firefox"};
+        QTest::addRow("a file is no profile folder")
+            << QStringList{"snap/chromium/common/chromium/"} << QStringList();
+    }
+    void browserSessionsFound() {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, sessions);
+        QTemporaryDir home;
+        ScopedEnv homeVariable("HOME", home.path().toUtf8());
+        ScopedEnv config("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/conf")).toUtf8());
+        for (const QString &folder : folders) {
+            const QString path = home.path() + u'/' + folder.section(QStringLiteral(" -> "), 0, 0);
+            if (folder.contains(QStringLiteral(" -> "))) {
+                QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+                QVERIFY(QFile::link(home.path() + u'/' + folder.section(QStringLiteral(" -> "), 1),
+                                    path));
+            } else if (folder.endsWith(u'/')) {
+                QVERIFY(QDir().mkpath(QFileInfo(path.chopped(1)).path()));
+                writeFile(path.chopped(1), "not a folder");
+            } else {
+                QVERIFY(QDir().mkpath(path));
+            }
+        }
+        QStringList found;
+        const QList<BrowserChoice> choices = browserSessions();
+        QVERIFY(!choices.first()); // no browser comes first
+        for (const BrowserChoice &choice : choices.mid(1))
+            found << choice->engineValue().replace(home.path(), QStringLiteral("~"));
+        QCOMPARE(found, sessions);
+    }
+
+    void cookieArgsAndAccessErrors() {
         QCOMPARE(cookieArgs(std::nullopt), QStringList());
-        QCOMPARE(cookieArgs(QStringLiteral("firefox")),
+        QCOMPARE(cookieArgs(BrowserSession{QStringLiteral("firefox"), {}}),
                  (QStringList{"--cookies-from-browser", "firefox"}));
+        QCOMPARE(cookieArgs(BrowserSession{QStringLiteral("chromium"), QStringLiteral("/h/c")}),
+                 (QStringList{"--cookies-from-browser", "chromium:/h/c"}));
         QVERIFY(isAccessError(QStringLiteral("ERROR: HTTP Error 403: Forbidden")));
         QVERIFY(isAccessError(QStringLiteral("Please Sign In")));
         QVERIFY(isAccessError(QStringLiteral("This video is private")));
@@ -350,7 +415,8 @@ private slots:
             const QString failure =
                 browser && !browserFailure.isEmpty() ? browserFailure : failures;
             return fakeRun(&made,
-                           browser.value_or(QStringLiteral("-")) + u':' + QString::number(variant),
+                           (browser ? browser->engineValue() : QStringLiteral("-")) + u':' +
+                               QString::number(variant),
                            success, failure);
         };
         const FakeRun last = await(trySessions<FakeRun>(

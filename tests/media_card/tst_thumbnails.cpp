@@ -196,6 +196,9 @@ private slots:
         QTest::addRow("unauthorized") << 401 << QByteArray("who are you") << kBlocked;
         QTest::addRow("empty body")
             << 200 << QByteArray() << "Exception: Thumbnail download failed (200)";
+        QTest::addRow("larger than 20 MB")
+            << 200 << QByteArray(20 * 1024 * 1024 + 1, 'x')
+            << "Exception: Thumbnail download failed (the image is larger than 20.0 MB)";
     }
     void badAnswersAreReported() {
         QFETCH(int, status);
@@ -253,16 +256,33 @@ private slots:
         QVERIFY(!QFileInfo::exists(setup.thumbnails()));
     }
 
-    void secondSaveReplacesTheFirst() {
+    // Two media whose titles give one name (the same title, or the same first 80 characters)
+    // each keep their image: a later one gets the first free name, as downloads do.
+    void sameNameGetsAFreeName() {
         SaveSetup setup;
-        setup.reply = image("image/png", "first image");
-        setup.analysed(QStringLiteral("Same"));
-        const QString first = setup.save();
-        setup.reply = image("image/png", "second, longer image");
-        QCOMPARE(setup.save(), first);
-        QCOMPARE(setup.files(), QStringList{QStringLiteral("Same-thumbnail.png")});
-        QCOMPARE(readFile(setup.thumbnails() + QStringLiteral("/Same-thumbnail.png")),
-                 QByteArray("second, longer image"));
+        const QString longTitle = QString(80, u'a');
+        const QList<std::pair<QString, QByteArray>> saves{{QStringLiteral("Same"), "first"},
+                                                          {QStringLiteral("Same"), "second"},
+                                                          {QStringLiteral("Same"), "third"},
+                                                          {longTitle + u'1', "long one"},
+                                                          {longTitle + u'2', "long two"}};
+        QStringList shown;
+        for (const auto &[title, content] : saves) {
+            setup.reply = image("image/png", content);
+            setup.analysed(title);
+            shown << setup.save();
+        }
+        const QString folder = setup.thumbnails() + u'/';
+        const QString longName = longTitle + QStringLiteral("-thumbnail");
+        const QStringList names{QStringLiteral("Same-thumbnail.png"),
+                                QStringLiteral("Same-thumbnail (2).png"),
+                                QStringLiteral("Same-thumbnail (3).png"), longName + u".png",
+                                longName + QStringLiteral(" (2).png")};
+        for (qsizetype i = 0; i < saves.size(); ++i) {
+            QCOMPARE(shown.at(i), QStringLiteral("Thumbnail saved: ") + folder + names.at(i));
+            QCOMPARE(readFile(folder + names.at(i)), saves.at(i).second);
+        }
+        QCOMPARE(setup.files().size(), names.size());
     }
 
     void unwritableFolderIsReported_data() {
@@ -272,20 +292,14 @@ private slots:
                                              << "FileSystemException: Creation failed, path = '";
         QTest::addRow("thumbnails is a file") << "Documents/thumbnails"
                                               << "FileSystemException: Creation failed, path = '";
-        QTest::addRow("the image's name is a folder") << "Documents/thumbnails/Clip-thumbnail.jpg/"
-                                                      << "FileSystemException: ";
     }
     void unwritableFolderIsReported() {
         QFETCH(QString, blocker);
         QFETCH(QString, shownStart);
         SaveSetup setup;
         const QString blocked = setup.home.path() + u'/' + blocker;
-        if (blocker.endsWith(u'/'))
-            QVERIFY(QDir().mkpath(blocked));
-        else {
-            QVERIFY(QDir().mkpath(QFileInfo(blocked).path()));
-            writeFile(blocked, "in the way");
-        }
+        QVERIFY(QDir().mkpath(QFileInfo(blocked).path()));
+        writeFile(blocked, "in the way");
         setup.reply = image("image/jpeg");
         setup.analysed(QStringLiteral("Clip"));
         const QString shown = setup.save();

@@ -11,6 +11,7 @@
 #include "QuickFind.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -240,8 +241,12 @@ private slots:
             << QStringLiteral("  site.test/page ") << QStringLiteral("https://site.test/page");
         QTest::addRow("http as typed") << at("/typed") << at("/typed");
         QTest::addRow("white space only") << QStringLiteral(" \t ") << QString();
-        QTest::addRow("http without a scheme")
-            << QStringLiteral("http//127.0.0.1:") + port << QString();
+        QTest::addRow("host starting with http")
+            << QStringLiteral("httpbin.org/get") << QStringLiteral("https://httpbin.org/get");
+        QTest::addRow("scheme in capitals")
+            << QStringLiteral("HTTP://127.0.0.1:") + port + QStringLiteral("/typed")
+            << at("/typed");
+        QTest::addRow("not an address") << QStringLiteral("https://a b") << QString();
     }
     void typedAddresses() {
         QFETCH(QString, typed);
@@ -337,6 +342,33 @@ private slots:
                                   }),
                                   20000);
         closeSheet();
+    }
+
+    // A cookie file that cannot be written is reported in the file system's words, not as a
+    // site that wants a sign-in (its path has "cookies" in it).
+    void doneReportsAFileThatCannotBeWritten() {
+        homePage->downloadForm()->setLinkText(siteAt("site.test", "/set-cookies"));
+        SiteLogin *login = openSheet();
+        QVERIFY(login);
+        QTRY_VERIFY_WITH_TIMEOUT(finishedAt(login, siteAt("site.test", "/set-cookies")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exportedFile()), 20000);
+        // A folder where the file goes.
+        QVERIFY(QFile::remove(exportedFile()));
+        QVERIFY(QDir().mkpath(exportedFile()));
+        QMetaObject::invokeMethod(item("siteDoneButton"), "clicked");
+        const QString shown = homePage->statusText();
+        QVERIFY2(shown.startsWith(QStringLiteral("FileSystemException: ")), qPrintable(shown));
+        QVERIFY2(shown.contains(exportedFile()), qPrintable(shown));
+        QTRY_VERIFY(!homePage->siteLogin());
+        // Out of the way, the next Done writes it.
+        QVERIFY(QDir(exportedFile()).removeRecursively());
+        login = openSheet();
+        QVERIFY(login);
+        QTRY_VERIFY_WITH_TIMEOUT(finishedAt(login, siteAt("site.test", "/set-cookies")), 20000);
+        QMetaObject::invokeMethod(item("siteDoneButton"), "clicked");
+        QVERIFY(homePage->statusText().startsWith(QStringLiteral("Site session saved for ")));
+        QVERIFY(QFileInfo(exportedFile()).isFile());
+        QTRY_VERIFY(!homePage->siteLogin());
     }
 
     void forgetSignInsClearsTheSessions() {

@@ -89,20 +89,28 @@ QByteArray ReleaseServer::checksumList(int tag) const {
     return list;
 }
 
+QByteArray ReleaseServer::folderName(int tag) const {
+    return tagNames.value(tag, 'v' + QByteArray::number(tag));
+}
+
 HttpReply ReleaseServer::handle(const HttpRequest &request) {
     const QByteArray path = request.path;
     if (path.startsWith(kLatestPath)) {
         const QByteArray target =
-            kTagsPath + 'v' + QByteArray::number(latestTag) + '/' + path.mid(kLatestPath.size());
+            kTagsPath + folderName(latestTag) + '/' + path.mid(kLatestPath.size());
         if (moveLatest)
             ++latestTag;
         return HttpReply::redirect(target);
     }
     if (!path.startsWith(kTagsPath))
         return HttpReply::text(404, "Not Found");
-    const QByteArray rest = path.mid(kTagsPath.size()); // v<tag>/<file>
+    const QByteArray rest = path.mid(kTagsPath.size()); // <folder>/<file>
     const qsizetype slash = rest.indexOf('/');
-    const int tag = rest.mid(1, slash - 1).toInt();
+    int tag = 0;
+    for (int candidate = 1; candidate <= latestTag && tag == 0; ++candidate) {
+        if (folderName(candidate) == rest.left(slash))
+            tag = candidate;
+    }
     const QByteArray file = rest.mid(slash + 1);
     if (tag < 1 || tag > latestTag)
         return HttpReply::text(404, "Not Found");
@@ -124,6 +132,7 @@ HttpReply ReleaseServer::handle(const HttpRequest &request) {
             reply.delayMs = assetDelayMs;
             reply.held = holdAsset;
             reply.hang = assetHangs;
+            reply.dripMs = assetDripMs;
             return reply;
         }
         }

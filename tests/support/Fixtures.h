@@ -58,15 +58,19 @@ public:
     int assetDelayMs = 0;
     bool holdAsset = false; // the asset waits for server.releaseHeld()
     bool assetHangs = false;
+    int assetDripMs = 0; // the asset comes a byte at a time, one every assetDripMs
     QByteArray asset;
     // The release that "latest" names; with moveLatest, every request for "latest" publishes a
     // new release right after it is answered.
     int latestTag = 1;
     bool moveLatest = false;
+    // The names of the releases' folders where they differ from "v<tag>" ("2023.03.04").
+    QMap<int, QByteArray> tagNames;
     LoopbackServer server;
 
 private:
     HttpReply handle(const HttpRequest &request);
+    QByteArray folderName(int tag) const;
     QByteArray checksumList(int tag) const;
     int m_assetRequests = 0;
     ScopedEnv m_signingKey;

@@ -105,13 +105,28 @@ void LoopbackServer::answer(QTcpSocket *socket, const HttpRequest &request) {
             out += name + ": " + value + "\r\n";
             hasLength = hasLength || name.toLower() == "content-length";
         }
-        if (!hasLength)
+        if (!hasLength && !reply.unannounced)
             out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
-        if (request.method != "HEAD")
-            out += reply.truncateAt >= 0 ? reply.body.left(reply.truncateAt) : reply.body;
+        const QByteArray body = request.method == "HEAD" ? QByteArray()
+                                : reply.truncateAt >= 0  ? reply.body.left(reply.truncateAt)
+                                                         : reply.body;
+        if (reply.dripMs <= 0 || body.isEmpty()) {
+            guard->write(out + body);
+            guard->disconnectFromHost();
+            return;
+        }
         guard->write(out);
-        guard->disconnectFromHost();
+        auto *drip = new QTimer(guard);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(drip, &QTimer::timeout, guard, [guard, drip, sent, body] {
+            guard->write(body.mid((*sent)++, 1));
+            if (*sent == body.size()) {
+                drip->stop();
+                guard->disconnectFromHost();
+            }
+        });
+        drip->start(reply.dripMs);
     };
     if (reply.held)
         m_held.append(send);

@@ -18,10 +18,12 @@ struct HttpReply {
     int status = 200;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    bool hang = false;      // never answer
-    qint64 truncateAt = -1; // announce the whole body, send only this many bytes
-    int delayMs = 0;        // wait before answering
-    bool held = false;      // answer only at LoopbackServer::releaseHeld()
+    bool hang = false;        // never answer
+    qint64 truncateAt = -1;   // announce the whole body, send only this many bytes
+    int delayMs = 0;          // wait before answering
+    bool held = false;        // answer only at LoopbackServer::releaseHeld()
+    int dripMs = 0;           // send the body a byte at a time, one every dripMs
+    bool unannounced = false; // no Content-Length: the body ends where the connection does
 
     static HttpReply redirect(const QByteArray &location, int status = 302);
     static HttpReply text(int status, const QByteArray &body);
