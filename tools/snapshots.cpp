@@ -161,7 +161,7 @@ MediaInfo sampleMedia(const QString &thumbnail) {
         QualityOption{QStringLiteral("640x360 MP4 30fps H264 500k"), QStringLiteral("18"),
                       QStringLiteral("mp4"), 360, 20971520},
         QualityOption{QStringLiteral("Audio M4A AAC 130k"), QStringLiteral("140"),
-                      QStringLiteral("m4a"), std::nullopt, 5452595},
+                      QStringLiteral("m4a"), std::nullopt, 5452595, true},
         audioOnlyOption()};
     return info;
 }

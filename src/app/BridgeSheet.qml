@@ -14,6 +14,7 @@ BottomSheet {
     TextField {
         id: bridgeField
         objectName: "bridgeField"
+        Accessible.name: "Bridge URL"
         text: sheet.settings.bridgeUrlText
         placeholderText: "http://192.168.1.10:8008"
         Layout.fillWidth: true

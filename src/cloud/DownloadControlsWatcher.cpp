@@ -2,7 +2,7 @@
 
 #include "base/FormatSize.h"
 #include "base/Logging.h"
-#include "engine/ReleaseFetcher.h"
+#include "engine/CappedBody.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

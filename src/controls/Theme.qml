@@ -27,6 +27,8 @@ QtObject {
     readonly property color overlayCaption: "#D90F1317"
     // Behind a thumbnail that has not loaded yet.
     readonly property color thumbnailBackground: "#0A0D10"
+    // Behind a web page that paints no background of its own.
+    readonly property color webPageBackground: "white"
     // Behind a modal sheet or the menu.
     readonly property color modalScrim: "#A6000000"
     readonly property string fontFamily: "Roboto"

@@ -3,6 +3,7 @@
 #include "download_manager/DownloadOptions.h"
 #include "download_manager/Records.h"
 #include "engine/BrowserSessions.h"
+#include "engine/ProcessRunner.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -40,7 +41,7 @@ struct EngineTimings {
     std::chrono::milliseconds removalDelay{8'000};
     std::chrono::milliseconds passPauseUnit{2'000};
     // How long a cancelled or stalled engine run may take to stop before it is killed.
-    std::chrono::milliseconds stopGrace{5'000};
+    std::chrono::milliseconds stopGrace = kDefaultStopGrace;
 };
 
 class RunControl;

@@ -1,10 +1,12 @@
 #include "download_page/DownloadForm.h"
 
+#include "base/Failure.h"
 #include "download_manager/DownloadEngine.h"
 #include "links/LinkExtractor.h"
 #include "links/ShortLinks.h"
 #include "media_card/PreviewPlayer.h"
 #include "media_card/Thumbnails.h"
+#include "messages/Messages.h"
 #include "page_services/SharedNetwork.h"
 #include "page_services/StatusLine.h"
 
@@ -79,6 +81,13 @@ void DownloadForm::setDownloadControls(bool familyDownloadsEnabled, bool loaded)
     });
 }
 
+void DownloadForm::setSignInOffered(bool offered) {
+    if (offered == m_signInOffered)
+        return;
+    m_signInOffered = offered;
+    emit signInOfferedChanged();
+}
+
 bool DownloadForm::downloadsAllowed(const QStringList &links) const {
     if (m_familyDownloadsEnabled)
         return true;
@@ -140,6 +149,7 @@ QCoro::Task<> DownloadForm::analyseFirstLink() {
         co_return;
     }
     setAnalysing(true);
+    setSignInOffered(false);
     m_status->show(QStringLiteral("Detecting link and checking available quality..."),
                    StatusLine::Kind::Notice);
     co_await m_status->runAction(this, analyseLinks(links), {}, [this] { setAnalysing(false); });
@@ -158,9 +168,18 @@ QCoro::Task<> DownloadForm::analyseLinks(QStringList links) {
         m_status->show(refusalText(), StatusLine::Kind::Problem);
         co_return;
     }
-    const MediaInfo info = co_await m_engine->analyze(target);
+    std::optional<MediaInfo> analysed;
+    try {
+        analysed = co_await m_engine->analyze(target);
+    } catch (...) {
+        // A site that wants a sign-in: Site Login is one click away.
+        if (self && suggestsSignIn(errorText(std::current_exception())))
+            setSignInOffered(true);
+        throw;
+    }
     if (!self)
         co_return;
+    const MediaInfo &info = *analysed;
     showMedia(info);
     m_analysedLinks << links.first() << target;
     m_status->show(QString::number(info.options.size()) + QStringLiteral(" quality choices ready"));

@@ -26,6 +26,8 @@ class DownloadForm : public QObject {
     Q_PROPERTY(QString linkText READ linkText WRITE setLinkText NOTIFY linkTextChanged)
     Q_PROPERTY(bool audioOnly READ audioOnly WRITE setAudioOnly NOTIFY audioOnlyChanged)
     Q_PROPERTY(bool analysing READ analysing NOTIFY analysingChanged)
+    // The last analysis failed because the site wants a sign-in: the page offers Site Login.
+    Q_PROPERTY(bool signInOffered READ signInOffered NOTIFY signInOfferedChanged)
     Q_PROPERTY(bool queueing READ queueing NOTIFY queueingChanged)
     Q_PROPERTY(bool analyzeEnabled READ analyzeEnabled NOTIFY analyzeEnabledChanged)
     Q_PROPERTY(bool downloadSelectedEnabled READ downloadSelectedEnabled NOTIFY
@@ -45,6 +47,7 @@ public:
     void setLinkText(const QString &text);
     bool audioOnly() const { return m_audioOnly; }
     void setAudioOnly(bool on);
+    bool signInOffered() const { return m_signInOffered; }
     bool analysing() const { return m_analysing; }
     bool queueing() const { return m_queueing; }
     bool analyzeEnabled() const { return m_engineReady && !m_analysing; }
@@ -90,6 +93,7 @@ signals:
     void linkTextChanged();
     void audioOnlyChanged();
     void analysingChanged();
+    void signInOfferedChanged();
     void queueingChanged();
     void analyzeEnabledChanged();
     void downloadSelectedEnabledChanged();
@@ -101,6 +105,7 @@ signals:
     void previewChanged();
 
 private:
+    void setSignInOffered(bool offered);
     // Runs a change of the flags and reports each derived flag that changed with it.
     template <typename Change> void changeFlags(Change change);
     void setAnalysing(bool on);
@@ -127,6 +132,7 @@ private:
     std::optional<QualityOption> m_selectedQuality;
     bool m_engineReady = false;
     bool m_analysing = false;
+    bool m_signInOffered = false;
     bool m_queueing = false;
     bool m_audioOnly = false;
     bool m_familyDownloadsEnabled = true;

@@ -241,4 +241,17 @@ Card {
         kind: card.page.statusKind
         Layout.fillWidth: true
     }
+    // The site wants a sign-in: the app's own browser opens at the link.
+    Button {
+        id: signInButton
+        objectName: "openSiteLoginButton"
+        visible: card.form.signInOffered
+        text: "Sign in with Site Login"
+        contentItem: IconText { icon: "login"; text: signInButton.text; color: Theme.accent }
+        flat: true
+        font.capitalization: Font.MixedCase
+        Accessible.name: text
+        Layout.alignment: Qt.AlignRight
+        onClicked: card.page.openSiteLogin()
+    }
 }

@@ -20,13 +20,18 @@ QVariant QualityListModel::data(const QModelIndex &index, int role) const {
                        formatSize(option.sizeBytes));
     case SelectedRole:
         return m_selected == option;
+    case AudioOnlyRole:
+        return option.audioOnly;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> QualityListModel::roleNames() const {
-    return {{LabelRole, "label"}, {SubtitleRole, "subtitle"}, {SelectedRole, "selected"}};
+    return {{LabelRole, "label"},
+            {SubtitleRole, "subtitle"},
+            {SelectedRole, "selected"},
+            {AudioOnlyRole, "audioOnly"}};
 }
 
 void QualityListModel::setOptions(const QList<QualityOption> &options) {

@@ -19,6 +19,7 @@ public:
         LabelRole = Qt::UserRole,
         SubtitleRole,
         SelectedRole,
+        AudioOnlyRole,
     };
     Q_ENUM(Roles)
 

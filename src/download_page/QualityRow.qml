@@ -7,10 +7,13 @@ import Vidlark
 Rectangle {
     id: row
     objectName: "qualityRow"
+    Accessible.role: Accessible.ListItem
+    Accessible.name: label + ", " + subtitle
     required property int index
     required property string label
     required property string subtitle
     required property bool selected
+    required property bool audioOnly
     signal activated()
 
     implicitHeight: content.implicitHeight + 16
@@ -36,7 +39,13 @@ Rectangle {
             height: 34
             radius: width / 2
             color: Theme.tint(Theme.accent, 0.16)
-            Icon { anchors.centerIn: parent; name: "movie"; size: 16; color: Theme.accent }
+            Icon {
+                objectName: "qualityIcon"
+                anchors.centerIn: parent
+                name: row.audioOnly ? "audio" : "movie"
+                size: 16
+                color: Theme.accent
+            }
         }
         ColumnLayout {
             spacing: 2

@@ -29,9 +29,6 @@
 
 namespace {
 
-// How long a child asked to stop may take before it is killed.
-constexpr std::chrono::seconds kStopGrace{5};
-
 void deleteProcess(QProcess *process) {
     if (!process)
         return;
@@ -41,7 +38,7 @@ void deleteProcess(QProcess *process) {
     if (process->state() != QProcess::NotRunning) {
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         process->setParent(nullptr);
-        stopProcess(process, kStopGrace);
+        stopProcess(process, kDefaultStopGrace);
         return;
     }
     process->deleteLater();
@@ -445,11 +442,8 @@ QCoro::Task<ProcessHandle> startProcess(QString program, QStringList arguments,
 LineStream *outputLines(QProcess *process) {
     auto *out = new ChannelLines(process, QProcess::StandardOutput, process);
     auto *err = new ChannelLines(process, QProcess::StandardError, process);
-    return mergeStreams({out, err}, process);
-}
-
-LineStream *mergeStreams(const QList<LineStream *> &streams, QObject *parent) {
-    return new StreamMerger(streams, parent);
+    // One stream carrying both; it ends when both have ended.
+    return new StreamMerger({out, err}, process);
 }
 
 namespace {

@@ -108,6 +108,9 @@ QCoro::Task<ProcessOutcome> runToCompletion(QString program, QStringList argumen
                                             ChildPriority priority = ChildPriority::Background,
                                             OutputCaps caps = {});
 
+// How long a child asked to stop may take before it is killed, unless its owner says otherwise.
+inline constexpr std::chrono::milliseconds kDefaultStopGrace{5'000};
+
 // Starts a program directly and returns as soon as it runs; throws when it cannot be started.
 QCoro::Task<ProcessHandle> startProcess(QString program, QStringList arguments,
                                         ChildPriority priority = ChildPriority::Background);
@@ -115,9 +118,6 @@ QCoro::Task<ProcessHandle> startProcess(QString program, QStringList arguments,
 // One stream of lines from both output channels (standard output first), ending after both.
 // The stream is a child of the process.
 LineStream *outputLines(QProcess *process);
-
-// One stream carrying everything from the given streams; ends when all of them have ended.
-LineStream *mergeStreams(const QList<LineStream *> &streams, QObject *parent);
 
 // Sends SIGTERM to the process and what it started, when it still runs; reports whether the
 // signal was sent.

@@ -162,8 +162,12 @@ QualityOption bestVideoAudioOption() {
 }
 
 QualityOption audioOnlyOption() {
-    return QualityOption{QStringLiteral("Audio only"), QStringLiteral("bestaudio/best"),
-                         QStringLiteral("m4a"), std::nullopt, 0};
+    return QualityOption{QStringLiteral("Audio only"),
+                         QStringLiteral("bestaudio/best"),
+                         QStringLiteral("m4a"),
+                         std::nullopt,
+                         0,
+                         true};
 }
 
 bool isVideoFormat(const QJsonObject &format) {
@@ -299,8 +303,12 @@ QList<QualityOption> buildQualityOptions(const QList<QJsonObject> &formats) {
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        QualityOption option{audioLabel(format), id, FormatFields::text(format, u"ext"),
-                             std::nullopt, FormatFields::fileSize(format)};
+        QualityOption option{audioLabel(format),
+                             id,
+                             FormatFields::text(format, u"ext"),
+                             std::nullopt,
+                             FormatFields::fileSize(format),
+                             true};
         candidates.append(OptionSortKey{std::move(option), -1, 0, 0, rate, true});
     }
 

@@ -14,6 +14,8 @@ struct QualityOption {
     QString ext;
     std::optional<int> height;
     qint64 sizeBytes = 0;
+    // The choice gives sound only.
+    bool audioOnly = false;
     bool operator==(const QualityOption &) const = default;
 };
 

@@ -3,7 +3,7 @@
 #include "base/Failure.h"
 #include "base/FormatSize.h"
 #include "base/WholeFile.h"
-#include "engine/ReleaseFetcher.h"
+#include "engine/CappedBody.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>

@@ -14,6 +14,11 @@ const QString kSiteAccess = QStringLiteral(
     "open/play the video once, then try again. The desktop engine will reuse that browser "
     "session automatically.");
 
+const QString kBlockedAccess = QStringLiteral(
+    "The site blocked access. Sign in with Chrome, Edge, Firefox, Brave, or Safari, open/play "
+    "the video once, then try again. The desktop engine will reuse that browser session "
+    "automatically.");
+
 const QRegularExpression &platformExceptionPrefix() {
     static const QRegularExpression pattern(QStringLiteral(R"(PlatformException\([^,]+,)") +
                                             WhiteSpace::pattern() + u'*');
@@ -76,9 +81,7 @@ std::optional<QString> tableText(const QString &cleaned) {
                               "page, use Menu > Site Login first; otherwise try the direct "
                               "video/HLS link.");
     if (containsAny(lowered, {u"403", u"401", u"forbidden", u"unauthorized"}))
-        return QStringLiteral("The site blocked access. Sign in with Chrome, Edge, Firefox, "
-                              "Brave, or Safari, open/play the video once, then try again. The "
-                              "desktop engine will reuse that browser session automatically.");
+        return kBlockedAccess;
     return std::nullopt;
 }
 
@@ -114,6 +117,11 @@ std::optional<QString> networkText(const QString &cleaned) {
 QString friendlyMessage(const QString &text) {
     const QString cleaned = cleanedText(text);
     return tableText(cleaned).value_or(cleaned);
+}
+
+bool suggestsSignIn(const QString &text) {
+    const std::optional<QString> row = tableText(cleanedText(text));
+    return row == kSiteAccess || row == kBlockedAccess;
 }
 
 QString failureHeadline(const QString &error) {

@@ -20,6 +20,8 @@ Rectangle {
     signal clearRequested(string jobId)
 
     objectName: "jobRow"
+    Accessible.role: Accessible.ListItem
+    Accessible.name: title + ", " + (failed ? headline : message)
     implicitHeight: column.implicitHeight + 24
     radius: Theme.rowRadius
     color: Theme.surfaceHigh

@@ -53,9 +53,38 @@ void SiteLogin::pageFinished(const QUrl &url) {
             false);
 }
 
+namespace {
+
+// What a failed page load means, in plain words, by the browser engine's network error code.
+QString loadFailureWords(int code) {
+    switch (code) {
+    case -105: // NAME_NOT_RESOLVED
+    case -137: // NAME_RESOLUTION_FAILED
+        return QStringLiteral("The site's address could not be found");
+    case -106: // INTERNET_DISCONNECTED
+        return QStringLiteral("There is no internet connection");
+    case -102: // CONNECTION_REFUSED
+        return QStringLiteral("The site refused the connection");
+    case -7:   // TIMED_OUT
+    case -118: // CONNECTION_TIMED_OUT
+        return QStringLiteral("The site did not answer in time");
+    case -101: // CONNECTION_RESET
+    case -100: // CONNECTION_CLOSED
+    case -109: // ADDRESS_UNREACHABLE
+        return QStringLiteral("The site could not be reached");
+    default:
+        // The certificate errors: -200 to -299.
+        if (code <= -200 && code > -300)
+            return QStringLiteral("The site's security certificate is not valid");
+        return QStringLiteral("The page could not be loaded");
+    }
+}
+
+} // namespace
+
 void SiteLogin::pageFailed(int code, const QString &description) {
-    setInfo(QStringLiteral("WebView error ") + QString::number(code) + QStringLiteral(": ") +
-                description,
+    setInfo(QStringLiteral("%1 (WebView error %2: %3)")
+                .arg(loadFailureWords(code), QString::number(code), description),
             false);
 }
 

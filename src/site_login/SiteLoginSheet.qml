@@ -93,7 +93,8 @@ BottomSheet {
             anchors.fill: parent
             anchors.margins: 1
             profile: sheet.login.profile.webProfile
-            backgroundColor: Theme.videoBackground
+            // Pages that set no background of their own are drawn on white, as browsers do.
+            backgroundColor: Theme.webPageBackground
             settings.javascriptEnabled: true
             settings.javascriptCanOpenWindows: true
             url: sheet.login.startUrl

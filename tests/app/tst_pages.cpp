@@ -31,7 +31,8 @@ QByteArray pngImage() {
 
 class TestPages : public QObject {
     Q_OBJECT
-    InstalledHome home;
+    // Made once the application has its name, which names the support folder.
+    std::unique_ptr<InstalledHome> home;
     QByteArray png = pngImage();
     LoopbackServer server{[this](const HttpRequest &) {
         return HttpReply{200, {{"Content-Type", "image/png"}}, png};
@@ -105,6 +106,7 @@ class TestPages : public QObject {
 private slots:
     void initTestCase() {
         setUpApplication();
+        home = std::make_unique<InstalledHome>();
         QVERIFY(loaded.load());
         window = loaded.window;
         window->resize(1280, 800);

@@ -101,6 +101,8 @@ private slots:
         if (!text.isEmpty())
             QCOMPARE(setup.page->statusText(), text);
         QCOMPARE(setup.page->statusKind(), kind);
+        // A site that refused access offers Site Login beside the status line.
+        QCOMPARE(setup.form()->signInOffered(), !analysisError.isEmpty());
     }
 
     void analysisOfTheOnlyLinkFillsTheCardAndTheBox() {

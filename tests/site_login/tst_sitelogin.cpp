@@ -290,7 +290,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(finishedAt(login, at("/start")), 20000);
         typeAndOpen(QStringLiteral("http://127.0.0.1:9/closed"));
         QTRY_VERIFY_WITH_TIMEOUT(!login->pageLoading() && login->infoText() != kLoaded, 20000);
-        QVERIFY2(QRegularExpression(QStringLiteral("^WebView error -?\\d+: \\S"))
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^The site refused the connection \\(WebView error -102: \\S"))
                      .match(login->infoText())
                      .hasMatch(),
                  qPrintable(login->infoText()));
