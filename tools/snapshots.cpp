@@ -104,12 +104,14 @@ HistoryList sampleHistory(const QString &thumbnail) {
     const char *titles[] = {"Mountain timelapse in 4K — sunrise over the ridge",
                             "Lecture 12: Distributed systems", "Podcast episode 88 (audio)",
                             "Short clip"};
+    const char *files[] = {"Mountain timelapse in 4K.mp4", "Lecture 12 Distributed systems.webm",
+                           "Podcast episode 88.m4a", "Short clip.mp4"};
     const qint64 sizes[] = {734003200, 48234496, 30408704, 0};
     for (int i = 0; i < 4; ++i)
         history << HistoryEntry{QString::number(10 + i),
                                 QString::fromUtf8(titles[i]),
                                 i == 0 ? thumbnail : QString(),
-                                QStringLiteral("/tmp/x"),
+                                QStringLiteral("/tmp/downloads/") + QString::fromUtf8(files[i]),
                                 sizes[i],
                                 Instant::now()};
     return history;

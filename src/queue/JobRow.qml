@@ -69,6 +69,8 @@ Rectangle {
             // words as details.
             Label {
                 objectName: "jobMessage"
+                // Details that would only repeat the headline stay out.
+                visible: !row.failed || row.message !== row.headline
                 text: row.message
                 font.pixelSize: Theme.captionSize
                 color: Theme.muted

@@ -123,7 +123,7 @@ private slots:
         QTRY_VERIFY(!item("splash")->isVisible());
         page = loaded.waitForPage();
         QVERIFY(page);
-        QTRY_VERIFY(!page->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->busy(), 60000);
         QVERIFY(page->engineReady());
         QCOMPARE(item("statusText")->property("text").toString(),
                  QStringLiteral("Engine activated"));

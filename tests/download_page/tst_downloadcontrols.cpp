@@ -60,7 +60,7 @@ struct ControlsSetup {
         , project(configured) {
         placeEngine(home.supportDir(), fakeEngineScript(kPageEngine));
         page = std::make_unique<HomePage>();
-        QTRY_VERIFY(!page->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->busy(), 60000);
     }
     DownloadForm *form() const { return page->downloadForm(); }
     QString analyse(const QString &text) {

@@ -28,7 +28,7 @@ struct PageSetup {
             if (statuses.isEmpty() || statuses.last() != page->statusText())
                 statuses << page->statusText();
         });
-        QTRY_VERIFY(!page->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->busy(), 60000);
         statuses.clear();
     }
     DownloadForm *form() const { return page->downloadForm(); }

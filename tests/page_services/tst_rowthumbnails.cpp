@@ -74,7 +74,8 @@ private:
             engine.setNetworkAccessManagerFactory(&factory);
             QQmlComponent component(&engine);
             component.setData("import Vidlark\nHistoryRow { index: 0; jobId: \"1\"; title: \"t\"; "
-                              "sizeText: \"N/A\"; width: 400 }",
+                              "sizeText: \"N/A\"; completedText: \"\"; fileName: \"t.mp4\"; "
+                              "formatText: \"MP4\"; width: 400 }",
                               QUrl());
             item.reset(qobject_cast<QQuickItem *>(
                 component.createWithInitialProperties({{"thumbnail", thumbnail}})));
