@@ -66,12 +66,9 @@ private slots:
                                          home->supportDir() + "/downloads/a.mp4", 5,
                                          Instant::now()}};
         writeFile(home->supportDir() + QStringLiteral("/history.json"), encodeHistory(history));
-        QVERIFY(loaded.load());
-        window = loaded.window;
-        window->resize(1280, 800);
-        page = loaded.waitForPage();
+        page = loaded.start();
         QVERIFY(page);
-        QVERIFY(LoadedApp::waitForStartup(page));
+        window = loaded.window;
         // Rows of every kind in sight: a media card with its qualities, a failed and a running
         // job.
         MediaInfo info;

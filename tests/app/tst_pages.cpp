@@ -7,33 +7,17 @@
 #include "LoadedApp.h"
 #include "QuickFind.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 
-namespace {
-
-QByteArray pngImage() {
-    QImage image(160, 90, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
-
 class TestPages : public QObject {
     Q_OBJECT
     // Made once the application has its name, which names the support folder.
     std::unique_ptr<InstalledHome> home;
-    QByteArray png = pngImage();
+    QByteArray png = pngImage(160, 90);
     LoopbackServer server{[this](const HttpRequest &) {
         return HttpReply{200, {{"Content-Type", "image/png"}}, png};
     }};
@@ -107,12 +91,9 @@ private slots:
     void initTestCase() {
         setUpApplication();
         home = std::make_unique<InstalledHome>();
-        QVERIFY(loaded.load());
-        window = loaded.window;
-        window->resize(1280, 800);
-        page = loaded.waitForPage();
+        page = loaded.start();
         QVERIFY(page);
-        QVERIFY(LoadedApp::waitForStartup(page));
+        window = loaded.window;
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 

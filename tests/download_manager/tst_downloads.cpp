@@ -219,7 +219,7 @@ private slots:
         const QString selector = info.options.at(1).selector; // 360p video + audio
         QCOMPARE(selector, QStringLiteral("765+105"));
         await(setup.engine.enqueueDownloads(DownloadOptions{.selector = selector}, {link}));
-        const DownloadJob job = setup.waitForEnd(180000);
+        const DownloadJob job = setup.waitForEnd(600000); // every fallback, three passes
         path.reset(); // ffprobe below is found on PATH again
 
         const QString engine = setup.engine.engineFile();

@@ -7,8 +7,6 @@
 #include "LoopbackServer.h"
 #include "TestSupport.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -19,16 +17,6 @@ Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 namespace {
 
 constexpr int kMediaTimeout = 60'000;
-
-QByteArray pngImage() {
-    QImage image(64, 36, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 } // namespace
 

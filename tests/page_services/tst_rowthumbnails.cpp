@@ -6,9 +6,7 @@
 #include "LoopbackServer.h"
 #include "TestSupport.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -18,16 +16,6 @@
 Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 
 namespace {
-
-QByteArray pngBytes() {
-    QImage image(320, 180, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
 
 QQuickItem *findItem(QQuickItem *root, const char *type) {
     if (QByteArray(root->metaObject()->className()).startsWith(type))
@@ -50,7 +38,7 @@ class TestRowThumbnails : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir cacheDir;
-    const QByteArray png = pngBytes();
+    const QByteArray png = pngImage(320, 180);
     // No caching headers at all: thumbnails at an address never change, so they are kept anyway.
     LoopbackServer server{[this](const HttpRequest &request) {
         if (request.path == "/missing.png")

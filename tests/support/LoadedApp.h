@@ -32,6 +32,15 @@ public:
             return nullptr;
         return view->property("page").value<HomePage *>();
     }
+    // Loads the window at 1280x800 and waits for its home page to finish start-up; the page,
+    // or none when any step did not come.
+    HomePage *start() {
+        if (!load())
+            return nullptr;
+        window->resize(1280, 800);
+        HomePage *page = waitForPage();
+        return page && waitForStartup(page) ? page : nullptr;
+    }
     // Waits until start-up has ended; false when it did not.
     [[nodiscard]] static bool waitForStartup(HomePage *page, int timeoutMs = 20000) {
         return QTest::qWaitFor([page] { return !page->busy(); }, timeoutMs);

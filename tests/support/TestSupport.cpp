@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,6 +105,16 @@ QByteArray makeTestClip(const QString &file, const TestClip &clip) {
     arguments << file;
     runCommand(QStringLiteral("ffmpeg"), arguments);
     return readFile(file);
+}
+
+QByteArray pngImage(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 void spinFor(int ms) {

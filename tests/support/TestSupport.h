@@ -127,6 +127,8 @@ struct TestClip {
 };
 // Writes the clip to `file` and returns its bytes.
 QByteArray makeTestClip(const QString &file, const TestClip &clip = {});
+// A PNG image of one colour, for thumbnails served on loopback.
+QByteArray pngImage(int width = 64, int height = 36);
 // Spins the event loop for a while.
 void spinFor(int ms);
 // Path of the system's yt-dlp (the Debian package), or empty.
