@@ -400,7 +400,8 @@ echo end >> "$here/order.log")sh") +
         QSignalSpy published(&setup.engine, &DownloadEngine::jobsPublished);
         await(setup.engine.clearJob(id));
         QVERIFY(setup.engine.jobs().isEmpty());
-        QCOMPARE(published.size(), 1);
+        // The list goes out once, at the end of the event loop's turn.
+        QTRY_COMPARE(published.size(), 1);
         QVERIFY(published.first().first().value<JobList>().isEmpty());
         QVERIFY(!QFileInfo::exists(workDir));
         // A cleared job cannot be retried.

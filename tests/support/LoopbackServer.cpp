@@ -4,6 +4,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 QByteArray reason(int status) {
     switch (status) {
@@ -108,10 +111,32 @@ void LoopbackServer::answer(QTcpSocket *socket, const HttpRequest &request) {
         if (!hasLength)
             out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
+        QByteArray body;
         if (request.method != "HEAD")
-            out += reply.truncateAt >= 0 ? reply.body.left(reply.truncateAt) : reply.body;
+            body = reply.truncateAt >= 0 ? reply.body.left(reply.truncateAt) : reply.body;
+        if (reply.bytesPerSecond <= 0) {
+            guard->write(out + body);
+            guard->disconnectFromHost();
+            return;
+        }
+        // A slow line: a twentieth of the rate every 50 ms.
         guard->write(out);
-        guard->disconnectFromHost();
+        auto *pace = new QTimer(guard);
+        const qsizetype step = std::max(1, reply.bytesPerSecond / 20);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(pace, &QTimer::timeout, guard, [guard, pace, body, step, sent] {
+            if (guard->state() != QAbstractSocket::ConnectedState) {
+                pace->stop();
+                return;
+            }
+            guard->write(body.mid(*sent, step));
+            *sent += step;
+            if (*sent >= body.size()) {
+                pace->stop();
+                guard->disconnectFromHost();
+            }
+        });
+        pace->start(50);
     };
     if (reply.held)
         m_held.append(send);

@@ -22,6 +22,7 @@ struct HttpReply {
     qint64 truncateAt = -1; // announce the whole body, send only this many bytes
     int delayMs = 0;        // wait before answering
     bool held = false;      // answer only at LoopbackServer::releaseHeld()
+    int bytesPerSecond = 0; // send the body no faster than this (0: at once)
 
     static HttpReply redirect(const QByteArray &location, int status = 302);
     static HttpReply text(int status, const QByteArray &body);
