@@ -29,6 +29,9 @@ public:
         CancellableRole,
         FractionRole,
         PercentTextRole,
+        PausableRole,
+        ResumableRole,
+        ClearableRole,
     };
     Q_ENUM(Roles)
 

@@ -12,11 +12,16 @@ Rectangle {
     required property string message
     required property bool failed
     required property bool cancellable
+    required property bool pausable
+    required property bool resumable
+    required property bool clearable
     required property real fraction
     required property string percentText
     signal retryRequested(string jobId)
     signal cancelRequested(string jobId)
     signal clearRequested(string jobId)
+    signal pauseRequested(string jobId)
+    signal resumeRequested(string jobId)
 
     objectName: "jobRow"
     implicitHeight: column.implicitHeight + 24
@@ -62,6 +67,20 @@ Rectangle {
             }
             // Beside the running job's status, so that the row keeps its height.
             Button {
+                id: pauseButton
+                objectName: "pauseButton"
+                visible: row.pausable
+                text: "Pause"
+                contentItem: IconText { icon: "pause"; text: pauseButton.text; color: Theme.muted }
+                flat: true
+                topInset: 0
+                bottomInset: 0
+                verticalPadding: 4
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: row.pauseRequested(row.jobId)
+            }
+            Button {
                 id: cancelButton
                 objectName: "cancelButton"
                 visible: row.cancellable
@@ -77,7 +96,7 @@ Rectangle {
             }
         }
         RowLayout {
-            visible: row.failed
+            visible: row.clearable
             spacing: 4
             Layout.alignment: Qt.AlignRight
             Button {
@@ -91,8 +110,20 @@ Rectangle {
                 onClicked: row.clearRequested(row.jobId)
             }
             Button {
+                id: resumeButton
+                objectName: "resumeButton"
+                visible: row.resumable
+                text: "Resume"
+                contentItem: IconText { icon: "play"; text: resumeButton.text; color: Theme.accent }
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: row.resumeRequested(row.jobId)
+            }
+            Button {
                 id: retryButton
                 objectName: "retryButton"
+                visible: row.failed
                 text: "Retry"
                 contentItem: IconText { icon: "refresh"; text: retryButton.text; color: Theme.accent }
                 flat: true
