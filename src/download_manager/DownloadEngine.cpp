@@ -409,7 +409,7 @@ QCoro::Task<> DownloadEngine::enqueueDownloads(DownloadOptions options, QStringL
     added.reserve(links.size());
     for (const QString &link : std::as_const(links)) {
         QString id = DownloadRunner::newJobId();
-        while (m_jobs->find(id) || m_runner->requestOf(id))
+        while (m_runner->requests().contains(id) || m_jobs->stateOf(id))
             id = DownloadRunner::newJobId();
         m_runner->remember(id, DownloadRequest{link, options});
         added.append(DownloadJob{.id = id,

@@ -252,13 +252,16 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
     const QString id = jobId.value_or(newJobId());
     m_requests.insert(id, request);
     m_cannotMerge.remove(id);
-    if (jobId && m_jobs->find(id)) {
-        JobChanges start;
-        start.state = JobState::Running;
-        start.error = QString();
-        start.outputFile = QString();
-        m_jobs->update(id, status.isEmpty() ? QStringLiteral("Retrying download...") : status,
-                       start);
+    if (const std::optional<DownloadJob> existing = jobId ? m_jobs->find(id) : std::nullopt) {
+        // Runs in place: what the engine said of the media stays, the last outcome goes.
+        m_jobs->put(DownloadJob{.id = id,
+                                .state = JobState::Running,
+                                .url = request.url,
+                                .title = existing->title,
+                                .thumbnail = existing->thumbnail,
+                                .progress = existing->progress,
+                                .status = status.isEmpty() ? QStringLiteral("Retrying download...")
+                                                           : status});
     } else {
         const DownloadJob job{.id = id,
                               .url = request.url,
@@ -285,7 +288,6 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
         // A pause is no failure: no error, and the partial download stays for the resume.
         JobChanges paused;
         paused.state = JobState::Paused;
-        paused.error = QString();
         m_jobs->update(id, DownloadJob::pausedStatus, paused);
     } else if (failure) {
         JobChanges failed;

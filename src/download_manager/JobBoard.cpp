@@ -34,6 +34,13 @@ std::optional<DownloadJob> JobBoard::find(const QString &id) const {
     return m_jobs.at(at);
 }
 
+std::optional<JobState> JobBoard::stateOf(const QString &id) const {
+    const qsizetype at = indexOf(id);
+    if (at < 0)
+        return std::nullopt;
+    return m_jobs.at(at).state;
+}
+
 bool JobBoard::putOne(const DownloadJob &job) {
     const qsizetype at = indexOf(job.id);
     if (at >= 0) {

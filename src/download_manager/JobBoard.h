@@ -20,6 +20,8 @@ public:
 
     const JobList &jobs() const { return m_jobs; }
     std::optional<DownloadJob> find(const QString &id) const;
+    // The state of the job with this id, without copying the job.
+    std::optional<JobState> stateOf(const QString &id) const;
 
     // Puts the job in place of the one with its id, or at the top when there is none.
     void put(const DownloadJob &job);

@@ -35,11 +35,18 @@ void JobQueue::enqueue(const QString &jobId, const DownloadRequest &request,
     const quint64 ticket = ++m_nextTicket;
     m_requests.insert(jobId, Waiting{request, status, ticket});
     m_line.append(Ticket{jobId, ticket});
-    JobChanges waiting;
-    waiting.state = JobState::Waiting;
-    waiting.error = QString();
-    m_jobs->update(jobId, waitingStatus(waitingCount()), waiting);
+    // A new job is put on the board waiting already; its place is shown with the others'.
+    if (const std::optional<JobState> state = m_jobs->stateOf(jobId);
+        state && *state != JobState::Waiting) {
+        DownloadJob job = *m_jobs->find(jobId);
+        job.state = JobState::Waiting;
+        job.status = waitingStatus(waitingCount());
+        job.error.reset();
+        job.outputFile.reset();
+        m_jobs->put(job);
+    }
     startNext();
+    showPlacesSoon();
 }
 
 bool JobQueue::takeOut(const QString &jobId) {
