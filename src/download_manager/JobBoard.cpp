@@ -41,6 +41,11 @@ std::optional<JobState> JobBoard::stateOf(const QString &id) const {
     return m_jobs.at(at).state;
 }
 
+const DownloadJob *JobBoard::peek(const QString &id) const {
+    const qsizetype at = indexOf(id);
+    return at < 0 ? nullptr : &m_jobs.at(at);
+}
+
 bool JobBoard::putOne(const DownloadJob &job) {
     const qsizetype at = indexOf(job.id);
     if (at >= 0) {

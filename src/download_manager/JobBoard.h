@@ -22,6 +22,8 @@ public:
     std::optional<DownloadJob> find(const QString &id) const;
     // The state of the job with this id, without copying the job.
     std::optional<JobState> stateOf(const QString &id) const;
+    // The job with this id, or null; valid until the next change of the board.
+    const DownloadJob *peek(const QString &id) const;
 
     // Puts the job in place of the one with its id, or at the top when there is none.
     void put(const DownloadJob &job);

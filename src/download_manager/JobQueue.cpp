@@ -110,7 +110,7 @@ void JobQueue::showPlaces() {
             continue;
         ++place;
         const QString status = waitingStatus(place);
-        if (const std::optional<DownloadJob> job = m_jobs->find(id); job && job->status != status)
+        if (const DownloadJob *job = m_jobs->peek(id); job && job->status != status)
             m_jobs->update(id, status);
     }
 }
