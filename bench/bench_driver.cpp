@@ -105,6 +105,8 @@ int main(int argc, char **argv) {
         .setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
     DownloadEngine engine;
+    // The same N engines at once as the direct run, whatever the app's own limit.
+    engine.setMaxParallelDownloads(count);
     auto task = startJobs(&engine, urls, &clock);
     QObject::connect(&engine, &DownloadEngine::historyPublished, &app,
                      [&](const HistoryList &history) {

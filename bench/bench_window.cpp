@@ -9,6 +9,9 @@
 //                                window to "Engine activated"
 //   bench_window downloads <N>   N real downloads (yt-dlp on loopback media made with ffmpeg)
 //                                started at once: the longest stall of the event loop
+//   bench_window links <N>       "Download selected" on N links with an engine that reports
+//                                progress and never ends: the longest stall of the event loop
+//                                and the memory growth while they are queued and the first run
 #include "app/Application.h"
 #include "app/HomePage.h"
 #include "download_manager/DownloadEngine.h"
@@ -38,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 
@@ -306,6 +310,74 @@ int queueScenario(int jobs) {
     return 0;
 }
 
+// CPU time of the calling thread, in ms: what a stretch cost regardless of the machine's load.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+int linksScenario(int count) {
+    CachingNetworkFactory factory;
+    Window w;
+    if (!openWindow(w, factory))
+        return 4;
+    DownloadEngine *engine = w.page->engine();
+    QStringList links;
+    for (int n = 0; n < count; ++n)
+        links << QStringLiteral("https://example.com/v/%1").arg(n);
+    QElapsedTimer clock;
+    clock.start();
+    untilNextFrame(w.window, clock);
+    spin(300);
+    const qint64 before = statusField("VmRSS:");
+    resetPeakMemory();
+
+    // Everything from the click on: queueing, the first engines starting and reporting, the
+    // window drawing (a frame asked for every 16 ms), for ten seconds. How late a 5 ms timer
+    // fires at worst is the longest stall the user could feel. The click is handled in the
+    // event loop, as the window's would be.
+    TickMeter late;
+    QTimer redraw;
+    QObject::connect(&redraw, &QTimer::timeout, w.window, [&w] { w.window->requestUpdate(); });
+    redraw.start(16);
+    double enqueueMs = 0;
+    double enqueueCpuMs = 0;
+    QTimer::singleShot(0, engine, [&] {
+        const qint64 start = clock.nsecsElapsed();
+        const double cpuStart = threadCpuMs();
+        auto queued =
+            engine->enqueueDownloads(DownloadOptions{.selector = QStringLiteral("best")}, links);
+        enqueueMs = (clock.nsecsElapsed() - start) / 1e6;
+        enqueueCpuMs = threadCpuMs() - cpuStart;
+    });
+    spin(10'000);
+    redraw.stop();
+    const double longestLate = late.longestLateMs();
+    const qint64 peak = statusField("VmHWM:");
+    int running = 0;
+    for (const DownloadJob &job : engine->jobs())
+        running += job.state == JobState::Running;
+    const qsizetype shown = w.page->queue()->model()->rowCount();
+
+    // The engines stop as on quit, so that none outlives the benchmark.
+    bool stopped = false;
+    auto stopping = [](DownloadEngine *engine, bool *stopped) -> QCoro::Task<> {
+        co_await engine->shutdown();
+        *stopped = true;
+    }(engine, &stopped);
+    QElapsedTimer wait;
+    wait.start();
+    while (!stopped && wait.elapsed() < 30'000)
+        spin(20);
+    std::printf("links N=%d: queued in %6.1f ms (%5.1f ms CPU) | event loop late at most %6.1f ms "
+                "over 10 s | "
+                "peak memory growth %6.1f MB | %d running, %lld rows shown\n",
+                count, enqueueMs, enqueueCpuMs, longestLate, (peak - before) / 1024.0, running,
+                static_cast<long long>(shown));
+    return stopped ? 0 : 7;
+}
+
 int startupScenario(int entries, const QString &home, LoopbackServer &images) {
     if (!writeHistory(entries, home, images))
         return 3;
@@ -434,7 +506,8 @@ int main(int argc, char *argv[]) {
                                            {QStringLiteral("queue"), QStringLiteral("500")},
                                            {QStringLiteral("startup"), QStringLiteral("0")},
                                            {QStringLiteral("startup"), QStringLiteral("10000")},
-                                           {QStringLiteral("downloads"), QStringLiteral("50")}};
+                                           {QStringLiteral("downloads"), QStringLiteral("50")},
+                                           {QStringLiteral("links"), QStringLiteral("10000")}};
         for (const QStringList &scenario : scenarios) {
             const int code = QProcess::execute(app.applicationFilePath(), scenario);
             if (code != 0) {
@@ -462,7 +535,12 @@ int main(int argc, char *argv[]) {
     if (!engine.open(QIODevice::WriteOnly))
         return 2;
     const bool realDownloads = qstrcmp(argv[1], "downloads") == 0;
-    if (realDownloads) {
+    if (qstrcmp(argv[1], "links") == 0) {
+        // Reports progress every 200 ms until it is stopped.
+        engine.write("#!/bin/sh\ntrap 'exit 143' TERM\ni=0\nwhile :; do i=$((i + 1)); "
+                     "echo \"[download]  $((i % 100)).0% of 1.00MiB at 20.00KiB/s ETA 00:50\"; "
+                     "sleep 0.2 & wait; done\n");
+    } else if (realDownloads) {
         const QString ytDlp = QStandardPaths::findExecutable(QStringLiteral("yt-dlp"));
         if (ytDlp.isEmpty())
             return 2;
@@ -490,5 +568,7 @@ int main(int argc, char *argv[]) {
         return startupScenario(n, home.path(), images);
     if (realDownloads)
         return downloadsScenario(n, home.path());
+    if (qstrcmp(argv[1], "links") == 0)
+        return linksScenario(n);
     return 1;
 }

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "page_services/CachingNetworkFactory.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char *argv[]) {
     if (!instance.claim())
         return 0; // the running instance shows its window instead
     setUpApplication();
+    // SIGTERM and SIGINT end the app as its own quit does: downloads stopped, nothing left behind.
+    QuitSignals::install();
     CachingNetworkFactory networkFactory;
     QQmlApplicationEngine engine;
     engine.setNetworkAccessManagerFactory(&networkFactory);

@@ -28,8 +28,12 @@ ApplicationWindow {
     }
 
     StartupGate {
+        id: gate
         anchors.fill: parent
     }
+
+    // While downloads run, the home page asks first (QuitGuard).
+    onClosing: (close) => { close.accepted = gate.closeRequested() }
 
     FocusRing {
         scene: window

@@ -1,5 +1,6 @@
 #include "app/HomePage.h"
 
+#include "app/QuitSignals.h"
 #include "base/Settings.h"
 #include "cloud/CloudProject.h"
 #include "cloud/DownloadControlsWatcher.h"
@@ -11,6 +12,7 @@
 #include "page_services/StatusLine.h"
 #include "site_login/SiteProfile.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 HomePage::HomePage(QObject *parent)
@@ -24,6 +26,15 @@ HomePage::HomePage(QObject *parent)
     , m_settings(new SettingsSheets(
           m_status, [this] { return runStartup(); }, this))
     , m_about(new AboutActions(m_status, this))
+    , m_quitGuard(new QuitGuard(
+          {.downloadsUnfinished = [this] { return m_engine->hasUnfinishedDownloads(); },
+           .stopDownloads = [this] { return m_engine->shutdown(); },
+           // Once the current event has been handled: the window may be closing.
+           .quit =
+               [] {
+                   QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+               }},
+          this))
     , m_siteProfile(new SiteProfile(this))
     , m_notifier(new DesktopNotifier(this)) {
     connect(m_status, &StatusLine::textChanged, this, &HomePage::statusTextChanged);
@@ -54,10 +65,13 @@ HomePage::HomePage(QObject *parent)
                                        else
                                            m_status->showNotice(notice);
                                    }));
+    // SIGTERM and SIGINT stop the downloads as "Quit" does, without asking.
+    QuitSignals::instance()->setHandler([this] { m_quitGuard->quit(); });
     runStartup();
 }
 
 HomePage::~HomePage() {
+    QuitSignals::instance()->setHandler({});
     // No read of the remote switch outlives the page, and none reaches the form while it goes.
     delete m_controlsWatcher;
     for (const QMetaObject::Connection &subscription : std::as_const(m_subscriptions))
@@ -166,6 +180,12 @@ QCoro::Task<> HomePage::prepareEngine() {
     if (const QString notice = m_engine->ffmpegNotice();
         !notice.isEmpty() && !m_ffmpegNoticeShown) {
         m_ffmpegNoticeShown = true;
+        activated += QStringLiteral(". ") + notice;
+        kind = StatusLine::Kind::Problem;
+    }
+    // So does a queue file that could not be read, once.
+    if (const QString notice = m_engine->queueNotice(); !notice.isEmpty() && !m_queueNoticeShown) {
+        m_queueNoticeShown = true;
         activated += QStringLiteral(". ") + notice;
         kind = StatusLine::Kind::Problem;
     }

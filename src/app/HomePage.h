@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AboutActions.h"
+#include "app/QuitGuard.h"
 #include "app/SettingsSheets.h"
 #include "download_page/DownloadForm.h"
 #include "download_page/LinkIntake.h"
@@ -44,6 +45,8 @@ class HomePage : public QObject {
     Q_PROPERTY(HistoryScreen *history READ history CONSTANT)
     Q_PROPERTY(SettingsSheets *settings READ settings CONSTANT)
     Q_PROPERTY(AboutActions *about READ about CONSTANT)
+    // What closing the window does while downloads run.
+    Q_PROPERTY(QuitGuard *quitGuard READ quitGuard CONSTANT)
     // The open Site Login sheet's state; null while the sheet is closed.
     Q_PROPERTY(SiteLogin *siteLogin READ siteLogin NOTIFY siteLoginChanged)
 public:
@@ -72,6 +75,7 @@ public:
     HistoryScreen *history() const { return m_history; }
     SettingsSheets *settings() const { return m_settings; }
     AboutActions *about() const { return m_about; }
+    QuitGuard *quitGuard() const { return m_quitGuard; }
     SiteLogin *siteLogin() const { return m_siteLogin; }
     DownloadEngine *engine() const { return m_engine; }
 
@@ -112,6 +116,7 @@ private:
     HistoryScreen *m_history;
     SettingsSheets *m_settings;
     AboutActions *m_about;
+    QuitGuard *m_quitGuard;
     SiteProfile *m_siteProfile;
     DesktopNotifier *m_notifier;
     SiteLogin *m_siteLogin = nullptr;
@@ -123,4 +128,5 @@ private:
     bool m_busy = true;
     // The start-up notice that ffmpeg is missing has been shown (it is shown once).
     bool m_ffmpegNoticeShown = false;
+    bool m_queueNoticeShown = false;
 };

@@ -143,6 +143,10 @@ Item {
         settings: homeState.settings
     }
 
+    QuitDialog {
+        guard: homeState.quitGuard
+    }
+
     // A new sheet, with its own web view, for every opening of Site Login. (The sheet is a
     // popup, and a Repeater builds only items: each sheet has an item of its own to live in.)
     Repeater {

@@ -9,6 +9,12 @@ Item {
 
     readonly property bool completed: Startup.phase === Startup.Completed
 
+    // Whether the window may close now: the home page decides once it is there.
+    function closeRequested(): bool {
+        const view = homes.itemAt(0) as HomeView
+        return view ? view.page.quitGuard.closeRequested() : true
+    }
+
     SplashView {
         anchors.fill: parent
         visible: !gate.completed
@@ -18,6 +24,7 @@ Item {
     // The home page, built once the services have started. (A Loader cannot build the bound
     // components of this file in Qt 6.4.)
     Repeater {
+        id: homes
         model: gate.completed ? 1 : 0
         HomeView {
             anchors.fill: parent

@@ -1,5 +1,7 @@
 #include "base/Settings.h"
 
+#include <algorithm>
+
 #include <QSysInfo>
 #include <QUrl>
 
@@ -130,6 +132,15 @@ std::chrono::milliseconds cloudPollInterval() {
     if (!ok || !(seconds > 0))
         return fallback;
     return std::chrono::milliseconds(qMax<qint64>(1, qRound64(seconds * 1000)));
+}
+
+int maxParallelDownloads() {
+    constexpr int fallback = 4;
+    bool ok = false;
+    const int count = value("VIDLARK_MAX_PARALLEL_DOWNLOADS", {}).trimmed().toInt(&ok);
+    if (!ok)
+        return fallback;
+    return std::clamp(count, 1, 16);
 }
 
 } // namespace Settings

@@ -56,4 +56,7 @@ QString cloudBaseUrl();
 // How often the remote download switch is read again (seconds, fractions allowed).
 std::chrono::milliseconds cloudPollInterval();
 
+// How many downloads run at once (1 to 16, 4 unless set); further jobs wait their turn.
+int maxParallelDownloads();
+
 } // namespace Settings

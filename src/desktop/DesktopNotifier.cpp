@@ -37,14 +37,15 @@ DesktopNotifier::DesktopNotifier(QObject *parent)
 }
 
 void DesktopNotifier::applyJobs(const JobList &jobs) {
-    QHash<QString, JobState> states;
-    states.reserve(jobs.size());
+    // Only the jobs whose engine runs are remembered: a long line of waiting jobs costs a look
+    // at each state, nothing more.
+    QHash<QString, JobState> active;
     for (const DownloadJob &job : jobs) {
-        states.insert(job.id, job.state);
-        const auto before = m_states.constFind(job.id);
-        const bool ended = before != m_states.constEnd() &&
-                           (*before == JobState::Running || *before == JobState::Cancelling) &&
-                           !job.isActive();
+        if (job.isActive()) {
+            active.insert(job.id, job.state);
+            continue;
+        }
+        const bool ended = !m_states.isEmpty() && m_states.contains(job.id);
         if (!ended || m_active)
             continue;
         // A job that failed before the engine named the media goes by its link.
@@ -57,7 +58,7 @@ void DesktopNotifier::applyJobs(const JobList &jobs) {
                    error.isEmpty() ? name : name + u'\n' + shortReason(error));
         }
     }
-    m_states = std::move(states);
+    m_states = std::move(active);
 }
 
 #if defined(Q_OS_LINUX)

@@ -2,16 +2,21 @@
 
 #include "base/Failure.h"
 #include "base/Logging.h"
+#include "base/Settings.h"
 #include "download_manager/HistoryStore.h"
 #include "download_manager/JobBoard.h"
+#include "download_manager/JobQueue.h"
 #include "engine/EngineInstaller.h"
 #include "engine/MediaAnalyser.h"
 #include "engine/RunCookies.h"
 #include "engine/RuntimeInstaller.h"
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace {
@@ -40,6 +45,10 @@ void removeLeftovers(const QString &supportDir, const QString &historyFile,
     }
 }
 
+QCoro::Task<> alreadyDone() {
+    co_return;
+}
+
 } // namespace
 
 // Counts an operation as under way for as long as the scope lives.
@@ -63,11 +72,28 @@ DownloadEngine::DownloadEngine(QObject *parent)
     , m_history(new HistoryStore(this))
     , m_runner(new DownloadRunner(m_jobs, m_history, this))
     , m_installer(new EngineInstaller(this))
-    , m_runtime(new RuntimeInstaller(this)) {
+    , m_runtime(new RuntimeInstaller(this))
+    , m_queue(new JobQueue(
+          m_jobs,
+          [this](DownloadRequest request, QString jobId, QString status) {
+              return runJob(std::move(request), std::move(jobId), std::move(status));
+          },
+          this))
+    , m_queueFile(
+          new QueueFile([this] { return std::pair(m_jobs->jobs(), m_runner->requests()); }, this))
+    , m_publishSoon(new QTimer(this)) {
     qRegisterMetaType<JobList>();
     qRegisterMetaType<HistoryList>();
-    connect(m_jobs, &JobBoard::changed, this, &DownloadEngine::publishJobs);
+    m_queue->setLimit(Settings::maxParallelDownloads());
+    // However many jobs change in one turn of the event loop, the list goes out once.
+    m_publishSoon->setSingleShot(true);
+    m_publishSoon->setInterval(0);
+    connect(m_publishSoon, &QTimer::timeout, this, &DownloadEngine::publishJobs);
+    connect(m_jobs, &JobBoard::changed, this, &DownloadEngine::publishJobsSoon);
+    // Progress is not worth a write; a job's state is.
+    connect(m_jobs, &JobBoard::lastingChange, m_queueFile, &QueueFile::saveSoon);
     connect(m_runner, &DownloadRunner::historyChanged, this, &DownloadEngine::publishHistory);
+    connect(m_runner, &DownloadRunner::problem, this, &DownloadEngine::postMessage);
     connect(m_installer, &EngineInstaller::message, this, &DownloadEngine::postMessage);
     connect(m_installer, &EngineInstaller::finished, this, &DownloadEngine::fetchFinished);
     connect(m_installer, &EngineInstaller::installedVersionChanged, this,
@@ -117,6 +143,18 @@ QString DownloadEngine::runtimeFile() const {
     return paths().runtimeFile;
 }
 
+QString DownloadEngine::queueFile() const {
+    return paths().queueFile;
+}
+
+void DownloadEngine::setMaxParallelDownloads(int count) {
+    m_queue->setLimit(count);
+}
+
+bool DownloadEngine::hasUnfinishedDownloads() const {
+    return m_queue->runningCount() > 0 || m_queue->waitingCount() > 0;
+}
+
 JobList DownloadEngine::jobs() const {
     return m_jobs->jobs();
 }
@@ -140,7 +178,8 @@ QCoro::Task<> DownloadEngine::initialize() {
                     bin + QStringLiteral("/yt-dlp"),
                     RunCookies::exportedFile(support),
                     bin + u'/' + RuntimeInstaller::programName(),
-                    support + QStringLiteral("/js-runtime.json")};
+                    support + QStringLiteral("/js-runtime.json"),
+                    support + QStringLiteral("/queue.json")};
     makeDirectory(bin);
     makeDirectory(m_paths->downloadsDir);
     emit downloadsDirReady(m_paths->downloadsDir);
@@ -151,19 +190,28 @@ QCoro::Task<> DownloadEngine::initialize() {
         QFile::setPermissions(m_paths->historyFile,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!m_leftoversRemoved) {
-        // Only at the first start: later starts may overlap a write or an update in progress.
+        // Only at the first start: later starts (saving the bridge address runs start-up again)
+        // may overlap a write, an update, an analysis or a download in progress, whose private
+        // cookie copies and working folders are in use.
         m_leftoversRemoved = true;
         removeLeftovers(support, m_paths->historyFile,
                         {m_paths->engineFile + QStringLiteral(".download"),
                          m_paths->runtimeFile + QStringLiteral(".download"),
                          m_paths->runtimeFile + QStringLiteral(".zip.download")});
+        RunCookies::removeLeftovers(m_paths->siteCookieFile);
+    }
+    if (!m_queueRestored) {
+        // Before the sweep: it leaves the working folders of the jobs on the board.
+        m_queueRestored = true;
+        m_queueFile->setFile(m_paths->queueFile);
+        restoreQueue();
     }
     removeStaleWorkFolders();
-    RunCookies::removeLeftovers(m_paths->siteCookieFile);
     m_runner->setPaths(m_paths->engineFile, m_paths->downloadsDir, m_paths->siteCookieFile);
     m_history->setFile(m_paths->historyFile);
-    // The history is read while ffmpeg is looked for.
-    QCoro::Task<> historyLoaded = m_history->load();
+    // The history is read while ffmpeg is looked for, once: a loaded history is the truth in
+    // memory, and reading the file again would drop what a job completing meanwhile adds.
+    QCoro::Task<> historyLoaded = m_history->isLoaded() ? alreadyDone() : m_history->load();
 
     // Every analysis and download run is told where ffmpeg is.
     const FfmpegProgram ffmpeg = co_await FfmpegLocator::find(bin);
@@ -185,6 +233,7 @@ QCoro::Task<> DownloadEngine::initialize() {
     postMessage(QStringLiteral("Local engine ready"));
     publishJobs();
     publishHistory();
+    continueRestoredJobs();
     // The engine is usable without the runtime: nothing waits for it.
     backgroundRuntimeUpdate();
 }
@@ -198,6 +247,61 @@ void DownloadEngine::removeStaleWorkFolders() {
     for (const QString &jobId : root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         if (!m_jobs->find(jobId))
             QDir(root.filePath(jobId)).removeRecursively();
+    }
+}
+
+void DownloadEngine::restoreQueue() {
+    QueueFile::Loaded loaded = m_queueFile->load();
+    m_queueNotice = loaded.problem;
+    JobList jobs;
+    jobs.reserve(loaded.jobs.size());
+    // The file lists the newest first; the board puts each job on top, and the line starts
+    // with the oldest.
+    for (auto it = loaded.jobs.crbegin(); it != loaded.jobs.crend(); ++it) {
+        DownloadJob job = it->job;
+        m_runner->remember(job.id, it->request);
+        switch (job.state) {
+        case JobState::Waiting:
+        case JobState::Running:
+            // Unless the user paused it, a job that ran continues from the bytes it has.
+            job.state = JobState::Waiting;
+            job.status = QStringLiteral("Waiting...");
+            job.error.reset();
+            m_toContinue.append(*it);
+            break;
+        case JobState::Paused:
+            job.status = DownloadJob::pausedStatus;
+            break;
+        case JobState::Cancelling:
+            job.state = JobState::Cancelled;
+            job.error = DownloadJob::cancelledError;
+            job.status = QStringLiteral("Failed");
+            break;
+        case JobState::Completed:
+        case JobState::Failed:
+        case JobState::Cancelled:
+            job.status = QStringLiteral("Failed");
+            break;
+        }
+        jobs.append(job);
+    }
+    m_jobs->putAll(jobs);
+}
+
+void DownloadEngine::continueRestoredJobs() {
+    // A job whose entry made it into the history completed just before the app ended, whatever
+    // the queue file last said.
+    QSet<QString> completed;
+    for (const HistoryEntry &entry : m_history->entries())
+        completed.insert(entry.jobId);
+    for (const QueuedJob &queued : std::exchange(m_toContinue, {})) {
+        if (completed.contains(queued.job.id)) {
+            m_jobs->remove(queued.job.id);
+            continue;
+        }
+        const std::optional<DownloadJob> job = m_jobs->find(queued.job.id);
+        if (job && job->state == JobState::Waiting)
+            m_queue->enqueue(queued.job.id, queued.request, QStringLiteral("Resuming download..."));
     }
 }
 
@@ -269,8 +373,14 @@ void DownloadEngine::postMessage(const QString &text) {
 }
 
 void DownloadEngine::publishJobs() {
+    m_publishSoon->stop();
     if (!m_disposed)
         emit jobsPublished(m_jobs->jobs());
+}
+
+void DownloadEngine::publishJobsSoon() {
+    if (!m_disposed && !m_publishSoon->isActive())
+        m_publishSoon->start();
 }
 
 void DownloadEngine::publishHistory() {
@@ -289,16 +399,28 @@ QCoro::Task<MediaInfo> DownloadEngine::analyze(QString link) {
     co_return co_await analyser.analyze(link);
 }
 
-QCoro::Task<> DownloadEngine::runJob(DownloadRequest request, std::optional<QString> jobId) {
+QCoro::Task<> DownloadEngine::runJob(DownloadRequest request, QString jobId, QString status) {
     OperationScope scope(this);
-    co_await m_runner->runJob(std::move(request), std::move(jobId));
+    co_await m_runner->runJob(std::move(request), std::move(jobId), std::move(status));
 }
 
 QCoro::Task<> DownloadEngine::enqueueDownloads(DownloadOptions options, QStringList links) {
+    JobList added;
+    added.reserve(links.size());
     for (const QString &link : std::as_const(links)) {
-        DownloadRequest request{link, options};
-        runJob(std::move(request), std::nullopt);
+        QString id = DownloadRunner::newJobId();
+        while (m_runner->requests().contains(id) || m_jobs->stateOf(id))
+            id = DownloadRunner::newJobId();
+        m_runner->remember(id, DownloadRequest{link, options});
+        added.append(DownloadJob{.id = id,
+                                 .state = JobState::Waiting,
+                                 .url = link,
+                                 .status = QStringLiteral("Waiting...")});
     }
+    m_jobs->putAll(added);
+    for (const DownloadJob &job : std::as_const(added))
+        m_queue->enqueue(job.id, DownloadRequest{job.url, options},
+                         QStringLiteral("Starting engine..."));
     co_return;
 }
 
@@ -315,22 +437,89 @@ QCoro::Task<> DownloadEngine::retryJob(QString jobId) {
     reset.error = QString();
     reset.outputFile = QString();
     reset.progress = 0.0;
-    reset.state = JobState::Running;
     m_jobs->update(jobId, QStringLiteral("Retrying download..."), reset);
-    runJob(*request, jobId);
+    m_queue->enqueue(jobId, *request, QStringLiteral("Retrying download..."));
 }
 
 QCoro::Task<> DownloadEngine::cancelJob(QString jobId) {
+    if (m_queue->takeOut(jobId)) {
+        JobChanges cancelled;
+        cancelled.state = JobState::Cancelled;
+        cancelled.error = DownloadJob::cancelledError;
+        m_jobs->update(jobId, QStringLiteral("Failed"), cancelled);
+        co_return;
+    }
     m_runner->cancelJob(jobId);
-    co_return;
+}
+
+QCoro::Task<> DownloadEngine::pauseJob(QString jobId) {
+    if (m_queue->takeOut(jobId)) {
+        JobChanges paused;
+        paused.state = JobState::Paused;
+        m_jobs->update(jobId, DownloadJob::pausedStatus, paused);
+        co_return;
+    }
+    m_runner->pauseJob(jobId);
+}
+
+QCoro::Task<> DownloadEngine::resumeJob(QString jobId) {
+    const std::optional<DownloadJob> job = m_jobs->find(jobId);
+    const std::optional<DownloadRequest> request = m_runner->requestOf(jobId);
+    if (!job || !job->isResumable() || !request)
+        co_return;
+    m_queue->enqueue(jobId, *request, QStringLiteral("Resuming download..."));
+}
+
+QCoro::Task<> DownloadEngine::pauseAll() {
+    // The waiting ones first, so that no slot a paused run frees starts one of them.
+    QStringList running;
+    for (const DownloadJob &job : JobList(m_jobs->jobs())) {
+        if (job.state == JobState::Waiting)
+            co_await pauseJob(job.id);
+        else if (job.isPausable())
+            running << job.id;
+    }
+    for (const QString &id : std::as_const(running))
+        co_await pauseJob(id);
+}
+
+QCoro::Task<> DownloadEngine::resumeAll() {
+    // The oldest first: the list is newest first.
+    const JobList jobs = m_jobs->jobs();
+    for (auto it = jobs.crbegin(); it != jobs.crend(); ++it) {
+        if (it->isResumable())
+            co_await resumeJob(it->id);
+    }
 }
 
 QCoro::Task<> DownloadEngine::clearJob(QString jobId) {
     const std::optional<DownloadJob> job = m_jobs->find(jobId);
-    if (!job || !job->hasFailed())
+    if (!job || !job->isClearable())
         co_return;
     m_jobs->remove(jobId);
     m_runner->forgetJob(jobId);
+}
+
+QCoro::Task<> DownloadEngine::shutdown() {
+    OperationScope scope(this);
+    QPointer<DownloadEngine> self(this);
+    m_queue->close();
+    // The file is made from the jobs as they are now, before their runs are stopped.
+    QCoro::Task<QString> saved = m_queueFile->saveLast();
+    for (const DownloadJob &job : JobList(m_jobs->jobs())) {
+        if (job.isActive())
+            m_runner->pauseJob(job.id);
+    }
+    if (const QString error = co_await std::move(saved); !error.isEmpty())
+        qCInfo(lcDownloads) << "the queue could not be saved on quit:" << error;
+    if (!self)
+        co_return;
+    if (m_queue->runningCount() > 0)
+        co_await qCoro(m_queue, &JobQueue::idle);
+    if (!self)
+        co_return;
+    if (const QString error = co_await m_history->saveUnsaved(); !error.isEmpty())
+        qCInfo(lcDownloads) << "the history could not be saved on quit:" << error;
 }
 
 QCoro::Task<> DownloadEngine::deleteHistoryEntry(QString jobId) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "download_manager/DownloadRunner.h"
+#include "download_manager/QueueFile.h"
 #include "download_manager/Records.h"
 #include "engine/FfmpegLocator.h"
 #include "engine/MediaInfo.h"
@@ -10,12 +11,15 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 
 class EngineInstaller;
 class HistoryStore;
 class JobBoard;
+class JobQueue;
+class QueueFile;
 class RuntimeInstaller;
 
 // The one controller behind everything that touches the engine program, and the one entry
@@ -25,8 +29,13 @@ class RuntimeInstaller;
 // every engine run is given (FfmpegLocator), hands every operation to the class that does it
 // (EngineInstaller, RuntimeInstaller, MediaAnalyser, DownloadRunner, JobBoard, HistoryStore), and
 // broadcasts three streams: the job list, the history and messages, each change as an immutable
-// snapshot, nothing after dispose(). It lives until its last operation has ended
-// (releaseWhenIdle()), so that no awaited object goes away under a running flow.
+// snapshot, nothing after dispose(). The job list is published at most once per event-loop turn,
+// however many jobs changed in it. Downloads wait in line for one of a limited number of engine
+// slots (JobQueue), and every unfinished job is kept in queue.json (QueueFile) so that the next
+// start of the app continues it. It lives until its last operation has ended
+// (releaseWhenIdle()), so that no awaited object goes away under a running flow. Each operation
+// is one short method handing over to the class that does it, which is why the file may run
+// somewhat past 400 lines.
 class DownloadEngine : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +47,7 @@ public:
     QString historyFile() const;
     QString engineFile() const;
     QString runtimeFile() const;
+    QString queueFile() const;
 
     JobList jobs() const;
     HistoryList history() const;
@@ -60,11 +70,20 @@ public:
     QString runtimeVersion() const;
     void setRuntimeInstallerLimits(const InstallerLimits &limits);
 
-    // Makes the folders (and tells downloadsDirReady), loads the history, installs the engine
+    // Makes the folders (and tells downloadsDirReady), at the first start puts the jobs of the
+    // queue file back in the queue (and leaves their working folders), loads the history (once:
+    // a later run keeps the loaded list), installs the engine
     // program when it is missing (and waits) or updates it in the background, looks for ffmpeg,
     // then publishes both lists. Once the engine is ready, installs or updates the JavaScript
-    // runtime in the background (runtimeDone()).
+    // runtime in the background (runtimeDone()), and the jobs that were running or waiting when
+    // the app last ended continue.
     QCoro::Task<> initialize();
+    // What the user is told after start-up found the queue file unreadable; empty otherwise.
+    QString queueNotice() const { return m_queueNotice; }
+    // How many downloads may run at once; more wait in line.
+    void setMaxParallelDownloads(int count);
+    // Whether a download runs or waits for its turn.
+    bool hasUnfinishedDownloads() const;
     // Throws the error that kept history.json from loading, unless it has loaded; until then
     // the engine is not ready for use and nothing writes the file.
     void requireHistoryLoaded() const;
@@ -75,14 +94,29 @@ public:
     QCoro::Task<> fetchEngine();
     QCoro::Task<MediaInfo> analyze(QString link);
     // Starts one job per link, side by side, without waiting for them.
+    // Puts one job per link in line, without waiting for them.
     QCoro::Task<> enqueueDownloads(DownloadOptions options, QStringList links);
     QCoro::Task<> retryJob(QString jobId);
-    // Stops a running job; it ends failed with the error "Cancelled" and can be retried
-    // (DownloadRunner::cancelJob). Nothing for a job that does not run.
+    // Stops a running job, or takes a waiting one out of line; it ends failed with the error
+    // "Cancelled" and can be retried (DownloadRunner::cancelJob). Nothing for a job that
+    // neither runs nor waits.
     QCoro::Task<> cancelJob(QString jobId);
-    // Takes a failed job off the queue and deletes its partial download. Nothing for a job that
-    // has not failed.
+    // Pauses a running job (its engine is stopped, its partial download kept) or a waiting one
+    // (DownloadRunner::pauseJob); resuming puts it in line again, and it continues from the
+    // bytes it has.
+    QCoro::Task<> pauseJob(QString jobId);
+    QCoro::Task<> resumeJob(QString jobId);
+    // The same for every job that can be paused, or resumed (in the order they were queued).
+    QCoro::Task<> pauseAll();
+    QCoro::Task<> resumeAll();
+    // Takes a failed, cancelled or paused job off the queue and deletes its partial download.
+    // Nothing for a job that runs or waits.
     QCoro::Task<> clearJob(QString jobId);
+    // Before the app quits: no further job starts, the queue file keeps every job that runs or
+    // waits as it is (so that it continues at the next start), every engine run is stopped
+    // (with what it started) and waited for, its partial download kept, and history that could
+    // not be saved is tried once more.
+    QCoro::Task<> shutdown();
     QCoro::Task<> deleteHistoryEntry(QString jobId);
 
 signals:
@@ -112,15 +146,21 @@ private:
         QString siteCookieFile;
         QString runtimeFile;
         QString runtimeStateFile;
+        QString queueFile;
     };
     const Paths &paths() const;
     QCoro::Task<> backgroundFetch();
     QCoro::Task<> backgroundRuntimeUpdate();
     // Removes the working folders of jobs that no longer exist.
     void removeStaleWorkFolders();
-    QCoro::Task<> runJob(DownloadRequest request, std::optional<QString> jobId);
+    QCoro::Task<> runJob(DownloadRequest request, QString jobId, QString status);
+    // Puts the queue file's jobs on the board; those that ran or waited go in line once the
+    // engine is ready (continueRestoredJobs()).
+    void restoreQueue();
+    void continueRestoredJobs();
     void postMessage(const QString &text);
     void publishJobs();
+    void publishJobsSoon();
     void publishHistory();
     void beginOperation() { ++m_activeOperations; }
     void endOperation();
@@ -131,6 +171,13 @@ private:
     DownloadRunner *m_runner = nullptr;
     EngineInstaller *m_installer = nullptr;
     RuntimeInstaller *m_runtime = nullptr;
+    JobQueue *m_queue = nullptr;
+    QueueFile *m_queueFile = nullptr;
+    QTimer *m_publishSoon = nullptr;
+    // The queue file's jobs that continue once the engine is ready, oldest first.
+    QList<QueuedJob> m_toContinue;
+    QString m_queueNotice;
+    bool m_queueRestored = false;
     // The last runtime failure told, so that a repeat of it is not told again.
     QString m_runtimeFailureTold;
     std::optional<Paths> m_paths;

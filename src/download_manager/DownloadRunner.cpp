@@ -51,11 +51,6 @@ struct Gate {
     }
 };
 
-QString newJobId() {
-    const qint64 micros = Instant::now().microsSinceEpoch;
-    return QString::number(micros) + QString::number(QRandomGenerator::global()->bounded(999999));
-}
-
 bool isInside(const QString &canonicalPath, const QString &folder) {
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     return !canonicalPath.isEmpty() && !canonicalFolder.isEmpty() &&
@@ -121,6 +116,17 @@ QString missingFfmpegError() {
            FfmpegLocator::installCommand() + QStringLiteral(") and try again.");
 }
 
+// What a completed job says when its history entry could not be saved.
+QString historyNotSavedText(const QString &reason) {
+    // "FileSystemException: No space left on device, path = '...'": the system's words only.
+    QString why = reason.section(QStringLiteral(": "), 1);
+    why = why.section(QStringLiteral(", path = '"), 0, 0).trimmed();
+    if (why.isEmpty())
+        why = reason;
+    return QStringLiteral("Downloaded, but the history could not be saved (") + why +
+           QStringLiteral("). It is saved as soon as there is room.");
+}
+
 } // namespace
 
 // The runner's hold on a running job: whether it has been cancelled, whether its file is being
@@ -130,6 +136,8 @@ class RunControl : public QObject {
     Q_OBJECT
 public:
     bool cancelled = false;
+    // The stop is a pause: the job ends paused, not cancelled.
+    bool pausing = false;
     bool completing = false;
     QPointer<QProcess> process;
 
@@ -147,6 +155,11 @@ void DownloadRunner::setPaths(const QString &engineFile, const QString &download
     m_engineFile = engineFile;
     m_downloadsDir = downloadsDir;
     m_siteCookieFile = siteCookieFile;
+}
+
+QString DownloadRunner::newJobId() {
+    const qint64 micros = Instant::now().microsSinceEpoch;
+    return QString::number(micros) + QString::number(QRandomGenerator::global()->bounded(999999));
 }
 
 QString DownloadRunner::workRoot(const QString &downloadsDir) {
@@ -168,6 +181,8 @@ QStringList DownloadRunner::commandLine(const BrowserChoice &browser, const QStr
                                         const QString &url, const QString &workDir,
                                         const QString &ffmpegLocation,
                                         const QStringList &siteCookies) {
+    // "--buffer-size" is the engine's first read block, which it grows with the line's speed: a
+    // slow line shows progress within its first seconds, a fast one soon reads in large blocks.
     QStringList arguments{QStringLiteral("--newline"),
                           QStringLiteral("--no-playlist"),
                           QStringLiteral("--geo-bypass"),
@@ -179,7 +194,7 @@ QStringList DownloadRunner::commandLine(const BrowserChoice &browser, const QStr
                           QStringLiteral("--concurrent-fragments"),
                           QStringLiteral("6"),
                           QStringLiteral("--buffer-size"),
-                          QStringLiteral("1M"),
+                          QStringLiteral("16K"),
                           QStringLiteral("--http-chunk-size"),
                           QStringLiteral("4M"),
                           QStringLiteral("--retries"),
@@ -216,15 +231,32 @@ void DownloadRunner::showStatus(const QString &jobId, const QString &status) {
     m_jobs->update(jobId, status, reset);
 }
 
-QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QString> jobId) {
+void DownloadRunner::remember(const QString &jobId, const DownloadRequest &request) {
+    m_requests.insert(jobId, request);
+}
+
+QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QString> jobId,
+                                     QString status) {
     const QString id = jobId.value_or(newJobId());
     m_requests.insert(id, request);
     m_cannotMerge.remove(id);
-    const DownloadJob job{.id = id,
-                          .url = request.url,
-                          .status = jobId ? QStringLiteral("Retrying download...")
-                                          : QStringLiteral("Starting engine...")};
-    m_jobs->put(job);
+    if (const std::optional<DownloadJob> existing = jobId ? m_jobs->find(id) : std::nullopt) {
+        // Runs in place: what the engine said of the media stays, the last outcome goes.
+        m_jobs->put(DownloadJob{.id = id,
+                                .state = JobState::Running,
+                                .url = request.url,
+                                .title = existing->title,
+                                .thumbnail = existing->thumbnail,
+                                .progress = existing->progress,
+                                .status = status.isEmpty() ? QStringLiteral("Retrying download...")
+                                                           : status});
+    } else {
+        const DownloadJob job{.id = id,
+                              .url = request.url,
+                              .status = jobId ? QStringLiteral("Retrying download...")
+                                              : QStringLiteral("Starting engine...")};
+        m_jobs->put(job);
+    }
 
     RunControl control;
     m_running.insert(id, &control);
@@ -240,7 +272,12 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
     }
     if (m_running.value(id) == &control)
         m_running.remove(id);
-    if (failure) {
+    if (failure && control.pausing) {
+        // A pause is no failure: no error, and the partial download stays for the resume.
+        JobChanges paused;
+        paused.state = JobState::Paused;
+        m_jobs->update(id, DownloadJob::pausedStatus, paused);
+    } else if (failure) {
         JobChanges failed;
         failed.state = control.cancelled ? JobState::Cancelled : JobState::Failed;
         failed.error = control.cancelled ? DownloadJob::cancelledError : errorText(failure);
@@ -260,6 +297,16 @@ bool DownloadRunner::cancelJob(const QString &jobId) {
     if (control->process)
         stopProcess(control->process, m_timings.stopGrace);
     emit control->cancelRequested();
+    return true;
+}
+
+bool DownloadRunner::pauseJob(const QString &jobId) {
+    RunControl *control = m_running.value(jobId);
+    if (!control || control->cancelled || control->completing)
+        return false;
+    control->pausing = true;
+    cancelJob(jobId);
+    m_jobs->update(jobId, QStringLiteral("Pausing..."));
     return true;
 }
 
@@ -349,14 +396,23 @@ QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult
     const qint64 size = QFileInfo(outputFile).size();
     const QString title = result.title.value_or(url);
     HistoryEntry entry{jobId, title, result.thumbnail, outputFile, size, Instant::now()};
-    co_await m_history->add(std::move(entry));
+    // The file is in the downloads folder: the job has completed whether or not the history
+    // could be written. An entry that could not be saved stays in memory and goes into the file
+    // with the next save that succeeds (HistoryStore tries again by itself).
+    QString status = QStringLiteral("Completed");
+    try {
+        co_await m_history->add(std::move(entry));
+    } catch (...) {
+        status = historyNotSavedText(errorText(std::current_exception()));
+        emit problem(status);
+    }
     JobChanges done;
     done.outputFile = outputFile;
     done.progress = 1.0;
     done.thumbnail = result.thumbnail;
     done.title = title;
     done.state = JobState::Completed;
-    m_jobs->update(jobId, QStringLiteral("Completed"), done);
+    m_jobs->update(jobId, status, done);
     m_jobs->removeCompletedLater(jobId, m_timings.removalDelay);
     emit historyChanged();
 }

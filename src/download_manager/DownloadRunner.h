@@ -22,6 +22,7 @@ class JobBoard;
 struct DownloadRequest {
     QString url;
     DownloadOptions options;
+    bool operator==(const DownloadRequest &) const = default;
 };
 
 // The outcome of one engine run. A failed one has no title, thumbnail or file; a succeeded one
@@ -75,14 +76,26 @@ public:
     // job can take another's file), and its finished file is then moved into the downloads
     // folder under a free name.
     static QString workRoot(const QString &downloadsDir);
+    // A new job's id, which also names its working folder.
+    static QString newJobId();
     QString workDir(const QString &jobId) const;
     void setTimings(const EngineTimings &timings) { m_timings = timings; }
 
     // Runs one job to its end and never throws: every failure ends in the job's "failed"
-    // state. With a job id, the job replaces the one of that id in place (a manual retry).
-    QCoro::Task<> runJob(DownloadRequest request, std::optional<QString> jobId = std::nullopt);
+    // state. With a job id, the job of that id runs in place (a retry, a resume, a job that
+    // waited for its turn), keeping its title and thumbnail; its status is `status` then, or
+    // "Retrying download..." when that is empty.
+    QCoro::Task<> runJob(DownloadRequest request, std::optional<QString> jobId = std::nullopt,
+                         QString status = {});
     // The request a job was last started with.
     std::optional<DownloadRequest> requestOf(const QString &jobId) const;
+    // Keeps the request of a job that has not run yet (waiting, or restored from the queue
+    // file), for requestOf().
+    void remember(const QString &jobId, const DownloadRequest &request);
+    // Every request kept, by job id.
+    const QHash<QString, DownloadRequest> &requests() const { return m_requests; }
+    // Whether a run of the job is under way.
+    bool isRunning(const QString &jobId) const { return m_running.contains(jobId); }
 
     // Cancels a running job: its engine run is asked to stop (SIGTERM) and killed when it still
     // runs after the stop grace, no further attempt or pass starts, and the job ends failed with
@@ -91,6 +104,11 @@ public:
     // Returns whether a running job of that id took the cancellation (not one whose file is
     // already being put in place).
     bool cancelJob(const QString &jobId);
+    // Pauses a running job: its engine run is stopped as a cancel stops it (the status reads
+    // "Pausing..." meanwhile), and the job ends paused, with no error, keeping its working
+    // folder; running it again continues the partial download. Returns whether a running job
+    // of that id took the pause.
+    bool pauseJob(const QString &jobId);
     // Forgets a job that will not be retried: its request and its working folder with any
     // partial download. Nothing happens while the job runs.
     void forgetJob(const QString &jobId);
@@ -108,8 +126,12 @@ public:
                                    const QStringList &siteCookies = {});
 
 signals:
-    // A completed job's entry has been saved in the history.
+    // A completed job's entry has been saved in the history (or, when the save failed, is kept
+    // in its list in memory).
     void historyChanged();
+    // Something worth telling the user beyond the job's row, in plain words (a history entry
+    // that could not be saved).
+    void problem(const QString &text);
 
 private:
     QCoro::Task<AttemptResult> runPasses(QString jobId, DownloadRequest request);

@@ -7,11 +7,20 @@
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 HistoryStore::HistoryStore(QObject *parent)
     : QObject(parent)
-    , m_writer(new HistoryWriter(this)) {}
+    , m_writer(new HistoryWriter(this)) {
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(std::chrono::seconds(30));
+    connect(&m_retry, &QTimer::timeout, this, &HistoryStore::retrySave);
+}
+
+void HistoryStore::setRetryInterval(std::chrono::milliseconds interval) {
+    m_retry.setInterval(interval);
+}
 
 void HistoryStore::setFile(const QString &path) {
     if (path != m_file) {
@@ -76,7 +85,46 @@ QCoro::Task<> HistoryStore::save() {
     requireLoaded();
     // Encoded on the writer's thread: a long history never holds up the window.
     std::function<QByteArray()> content = [entries = m_entries] { return encodeHistory(entries); };
-    co_await m_writer->write(m_file, std::move(content));
+    QPointer<HistoryStore> self(this);
+    try {
+        co_await m_writer->write(m_file, std::move(content));
+    } catch (...) {
+        if (self)
+            saveFailed();
+        throw;
+    }
+    if (self) {
+        m_unsaved = false;
+        m_retry.stop();
+    }
+}
+
+void HistoryStore::saveFailed() {
+    m_unsaved = true;
+    m_retry.start();
+}
+
+QCoro::Task<> HistoryStore::retrySave() {
+    if (!m_unsaved)
+        co_return;
+    try {
+        co_await save();
+    } catch (...) {
+        // The save that failed first has told why; this one only tries again.
+        qCInfo(lcDownloads) << "the history could still not be saved:"
+                            << errorText(std::current_exception());
+    }
+}
+
+QCoro::Task<QString> HistoryStore::saveUnsaved() {
+    if (!m_unsaved)
+        co_return QString();
+    try {
+        co_await save();
+    } catch (...) {
+        co_return errorText(std::current_exception());
+    }
+    co_return QString();
 }
 
 QCoro::Task<> HistoryStore::add(HistoryEntry entry) {

@@ -5,7 +5,9 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -13,7 +15,9 @@ class HistoryWriter;
 
 // The history of completed downloads, newest first, mirrored in history.json. The list in
 // memory is the truth between loads; every change is saved whole, through one writer, so that
-// overlapping saves never interleave and the file ends with the last list asked for.
+// overlapping saves never interleave and the file ends with the last list asked for. A save
+// that fails (a full disk) leaves the list in memory as it is and is tried again after the
+// retry interval, until one succeeds; every later change saves the whole list as well.
 class HistoryStore : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +34,15 @@ public:
     // Throws the load failure (or a Failure saying the history is not loaded) unless the file
     // has been loaded since it was set. Until then nothing writes the file.
     void requireLoaded() const;
+    // Whether the file has been loaded since it was set: a later start-up run keeps the list.
+    bool isLoaded() const { return m_loaded; }
+    // Whether the list in memory holds changes that no save has written yet.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+    // How long after a failed save the list is saved again (30 seconds unless set).
+    void setRetryInterval(std::chrono::milliseconds interval);
+    // Saves the list now when it holds unsaved changes (on quit, without waiting for the
+    // retry); returns why that failed, or an empty text.
+    QCoro::Task<QString> saveUnsaved();
     // Puts the entry at the front and saves. The entry stays in the list when the save fails.
     QCoro::Task<> add(HistoryEntry entry);
     // Removes every entry of the job and saves; returns the first one removed. The entries are
@@ -45,6 +58,8 @@ private:
     // Runs on any thread: touches nothing but the file.
     static FileContent readFile(const QString &path);
     QCoro::Task<> save();
+    void saveFailed();
+    QCoro::Task<> retrySave();
     // Takes what reading the file gave, or throws why it failed.
     void takeContent(FileContent content);
 
@@ -53,4 +68,6 @@ private:
     bool m_loaded = false;
     std::exception_ptr m_loadFailure;
     HistoryWriter *m_writer = nullptr;
+    bool m_unsaved = false;
+    QTimer m_retry;
 };

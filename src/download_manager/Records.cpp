@@ -39,8 +39,12 @@ const QTimeZone &localZone() {
 
 QString jobStateText(JobState state) {
     switch (state) {
+    case JobState::Waiting:
+        return QStringLiteral("waiting");
     case JobState::Running:
         break;
+    case JobState::Paused:
+        return QStringLiteral("paused");
     case JobState::Cancelling:
         return QStringLiteral("cancelling");
     case JobState::Completed:
@@ -51,6 +55,16 @@ QString jobStateText(JobState state) {
         return QStringLiteral("cancelled");
     }
     return QStringLiteral("running");
+}
+
+std::optional<JobState> jobStateFromText(const QString &text) {
+    for (const JobState state :
+         {JobState::Waiting, JobState::Running, JobState::Paused, JobState::Cancelling,
+          JobState::Completed, JobState::Failed, JobState::Cancelled}) {
+        if (jobStateText(state) == text)
+            return state;
+    }
+    return std::nullopt;
 }
 
 Instant Instant::now() {
@@ -106,6 +120,7 @@ std::optional<Instant> Instant::parseIso(const QString &text) {
 const QString DownloadJob::preparingTitle = QStringLiteral("Preparing...");
 const QString DownloadJob::cancellingStatus = QStringLiteral("Cancelling...");
 const QString DownloadJob::cancelledError = QStringLiteral("Cancelled");
+const QString DownloadJob::pausedStatus = QStringLiteral("Paused");
 
 DownloadJob DownloadJob::withChanges(const QString &newStatus, const JobChanges &changes) const {
     DownloadJob copy = *this;

@@ -21,13 +21,17 @@ struct Instant {
     bool operator==(const Instant &) const = default;
 };
 
-// The states of a job: running while attempts are made (automatic retries included),
-// cancelling while the user's cancel stops its engine, completed once its file is in the
-// history, failed when every attempt failed, cancelled once the user's cancel has stopped it.
-enum class JobState { Running, Cancelling, Completed, Failed, Cancelled };
-// The state's name in JSON and to the views: "running", "cancelling", "completed", "failed" or
-// "cancelled".
+// The states of a job: waiting for a free engine slot, running while attempts are made
+// (automatic retries included), paused by the user (its engine stopped, its partial download
+// kept for resuming), cancelling while the user's cancel stops its engine, completed once its
+// file is in the downloads folder, failed when every attempt failed, cancelled once the user's
+// cancel has stopped it.
+enum class JobState { Waiting, Running, Paused, Cancelling, Completed, Failed, Cancelled };
+// The state's name in JSON and to the views: "waiting", "running", "paused", "cancelling",
+// "completed", "failed" or "cancelled".
 QString jobStateText(JobState state);
+// The state of that name; none for a name that is not one.
+std::optional<JobState> jobStateFromText(const QString &text);
 
 struct JobChanges {
     std::optional<JobState> state;
@@ -58,14 +62,23 @@ struct DownloadJob {
     // user cancelled.
     static const QString cancellingStatus;
     static const QString cancelledError;
+    // The status of a paused job.
+    static const QString pausedStatus;
 
     QString shownTitle() const { return title.value_or(preparingTitle); }
     // Whether an engine run of the job may still be under way.
     bool isActive() const { return state == JobState::Running || state == JobState::Cancelling; }
-    // A running job whose cancellation has not been asked for yet.
-    bool isCancellable() const { return state == JobState::Running; }
+    // A running or waiting job whose cancellation has not been asked for yet.
+    bool isCancellable() const { return state == JobState::Running || state == JobState::Waiting; }
+    // A running or waiting job can be paused; a paused one resumed.
+    bool isPausable() const { return isCancellable(); }
+    bool isResumable() const { return state == JobState::Paused; }
     // A job that ended without its file: it can be retried or cleared.
     bool hasFailed() const { return state == JobState::Failed || state == JobState::Cancelled; }
+    // A job that can be taken off the queue (with its partial download).
+    bool isClearable() const { return hasFailed() || state == JobState::Paused; }
+    // A job the queue keeps for a later run of the app: every one that has not completed.
+    bool isUnfinished() const { return state != JobState::Completed; }
 
     DownloadJob withChanges(const QString &newStatus, const JobChanges &changes) const;
     // The nine keys in their fixed order, compact.

@@ -14,11 +14,12 @@ JobListModel::JobListModel(QObject *parent)
     : SnapshotListModel(parent) {}
 
 QHash<int, QByteArray> JobListModel::roleNames() const {
-    return {{JobIdRole, "jobId"},       {StateRole, "state"},
-            {TitleRole, "title"},       {MessageRole, "message"},
-            {FailedRole, "failed"},     {CancellableRole, "cancellable"},
-            {FractionRole, "fraction"}, {PercentTextRole, "percentText"},
-            {HeadlineRole, "headline"}};
+    return {{JobIdRole, "jobId"},         {StateRole, "state"},
+            {TitleRole, "title"},         {MessageRole, "message"},
+            {FailedRole, "failed"},       {CancellableRole, "cancellable"},
+            {FractionRole, "fraction"},   {PercentTextRole, "percentText"},
+            {PausableRole, "pausable"},   {ResumableRole, "resumable"},
+            {ClearableRole, "clearable"}, {HeadlineRole, "headline"}};
 }
 
 QVariant JobListModel::data(const QModelIndex &index, int role) const {
@@ -45,6 +46,12 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const {
         return row.fraction;
     case PercentTextRole:
         return percentText(row.fraction);
+    case PausableRole:
+        return job.isPausable();
+    case ResumableRole:
+        return job.isResumable();
+    case ClearableRole:
+        return job.isClearable();
     case HeadlineRole:
         return failed ? failureHeadline(job.error.value_or(QString())) : QString();
     default:

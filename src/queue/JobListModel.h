@@ -29,6 +29,9 @@ public:
         CancellableRole,
         FractionRole,
         PercentTextRole,
+        PausableRole,
+        ResumableRole,
+        ClearableRole,
         // A failed job's headline in plain words; its raw error stays the message.
         HeadlineRole,
     };

@@ -13,11 +13,16 @@ Rectangle {
     required property string headline
     required property bool failed
     required property bool cancellable
+    required property bool pausable
+    required property bool resumable
+    required property bool clearable
     required property real fraction
     required property string percentText
     signal retryRequested(string jobId)
     signal cancelRequested(string jobId)
     signal clearRequested(string jobId)
+    signal pauseRequested(string jobId)
+    signal resumeRequested(string jobId)
 
     objectName: "jobRow"
     Accessible.role: Accessible.ListItem
@@ -81,6 +86,20 @@ Rectangle {
             }
             // Beside the running job's status, so that the row keeps its height.
             Button {
+                id: pauseButton
+                objectName: "pauseButton"
+                visible: row.pausable
+                text: "Pause"
+                contentItem: IconText { icon: "pause"; text: pauseButton.text; color: Theme.muted }
+                flat: true
+                topInset: 0
+                bottomInset: 0
+                verticalPadding: 4
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: row.pauseRequested(row.jobId)
+            }
+            Button {
                 id: cancelButton
                 objectName: "cancelButton"
                 visible: row.cancellable
@@ -96,7 +115,7 @@ Rectangle {
             }
         }
         RowLayout {
-            visible: row.failed
+            visible: row.clearable
             spacing: 4
             Layout.alignment: Qt.AlignRight
             Button {
@@ -110,8 +129,20 @@ Rectangle {
                 onClicked: row.clearRequested(row.jobId)
             }
             Button {
+                id: resumeButton
+                objectName: "resumeButton"
+                visible: row.resumable
+                text: "Resume"
+                contentItem: IconText { icon: "play"; text: resumeButton.text; color: Theme.accent }
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: row.resumeRequested(row.jobId)
+            }
+            Button {
                 id: retryButton
                 objectName: "retryButton"
+                visible: row.failed
                 text: "Retry"
                 contentItem: IconText { icon: "refresh"; text: retryButton.text; color: Theme.accent }
                 flat: true

@@ -13,7 +13,34 @@ Card {
     // The tallest the card may grow before its rows scroll inside it.
     property real maxHeight: Math.max(Window.height, 800)
 
-    SectionTitle { id: title; text: "Active Downloads"; Layout.fillWidth: true }
+    RowLayout {
+        id: title
+        spacing: 4
+        Layout.fillWidth: true
+        SectionTitle { text: "Active Downloads"; Layout.fillWidth: true }
+        Button {
+            id: pauseAllButton
+            objectName: "pauseAllButton"
+            visible: panel.queue.canPauseAll
+            text: "Pause all"
+            contentItem: IconText { icon: "pause"; text: pauseAllButton.text; color: Theme.muted }
+            flat: true
+            font.capitalization: Font.MixedCase
+            Accessible.name: text
+            onClicked: panel.queue.pauseAll()
+        }
+        Button {
+            id: resumeAllButton
+            objectName: "resumeAllButton"
+            visible: panel.queue.canResumeAll
+            text: "Resume all"
+            contentItem: IconText { icon: "play"; text: resumeAllButton.text; color: Theme.accent }
+            flat: true
+            font.capitalization: Font.MixedCase
+            Accessible.name: text
+            onClicked: panel.queue.resumeAll()
+        }
+    }
     Label {
         objectName: "noJobs"
         visible: panel.queue.model.count === 0
@@ -37,6 +64,8 @@ Card {
             onRetryRequested: (jobId) => panel.queue.retry(jobId)
             onCancelRequested: (jobId) => panel.queue.cancel(jobId)
             onClearRequested: (jobId) => panel.queue.clear(jobId)
+            onPauseRequested: (jobId) => panel.queue.pause(jobId)
+            onResumeRequested: (jobId) => panel.queue.resume(jobId)
         }
     }
 }

@@ -21,6 +21,22 @@ QueueScreen::QueueScreen(DownloadEngine *engine, StatusLine *status, QObject *pa
 void QueueScreen::applyJobs(const JobList &jobs) {
     // Most lists differ from the last one only in one job's fields: then every id already has
     // its progress entry and none has to go.
+    bool canPause = false;
+    bool canResume = false;
+    for (const DownloadJob &job : jobs) {
+        canPause = canPause || job.isPausable();
+        canResume = canResume || job.isResumable();
+        if (canPause && canResume)
+            break;
+    }
+    if (canPause != m_canPauseAll) {
+        m_canPauseAll = canPause;
+        emit canPauseAllChanged();
+    }
+    if (canResume != m_canResumeAll) {
+        m_canResumeAll = canResume;
+        emit canResumeAllChanged();
+    }
     const bool sameIds = jobs.size() == m_jobProgress.size() &&
                          std::equal(jobs.begin(), jobs.end(), m_jobProgress.begin(),
                                     [](const DownloadJob &job, const JobProgress &known) {
@@ -81,6 +97,38 @@ QCoro::Task<> QueueScreen::cancelJob(QString jobId) {
 QCoro::Task<> QueueScreen::clearJob(QString jobId) {
     return m_status->runAction(this, m_engine->clearJob(jobId),
                                QStringLiteral("Removed from the queue"));
+}
+
+QCoro::Task<> QueueScreen::pauseJob(QString jobId) {
+    return m_status->runAction(this, m_engine->pauseJob(jobId));
+}
+
+QCoro::Task<> QueueScreen::resumeJob(QString jobId) {
+    return m_status->runAction(this, m_engine->resumeJob(jobId));
+}
+
+QCoro::Task<> QueueScreen::pauseAllJobs() {
+    return m_status->runAction(this, m_engine->pauseAll(), QStringLiteral("Downloads paused"));
+}
+
+QCoro::Task<> QueueScreen::resumeAllJobs() {
+    return m_status->runAction(this, m_engine->resumeAll(), QStringLiteral("Downloads resumed"));
+}
+
+void QueueScreen::pause(const QString &jobId) {
+    pauseJob(jobId);
+}
+
+void QueueScreen::resume(const QString &jobId) {
+    resumeJob(jobId);
+}
+
+void QueueScreen::pauseAll() {
+    pauseAllJobs();
+}
+
+void QueueScreen::resumeAll() {
+    resumeAllJobs();
 }
 
 void QueueScreen::retry(const QString &jobId) {

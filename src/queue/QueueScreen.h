@@ -13,17 +13,23 @@ class DownloadEngine;
 class StatusLine;
 
 // The queue panel: the first rows of the job list, the progress drawn for each job (smoothed
-// every 250 ms so that bars climb instead of jumping), "Cancel" for a running job, and "Retry"
-// and "Clear" for a failed one.
+// every 250 ms so that bars climb instead of jumping), "Pause" and "Cancel" for a running or
+// waiting job, "Resume" and "Clear" for a paused one, "Retry" and "Clear" for a failed one, and
+// "Pause all" and "Resume all" for the whole queue.
 class QueueScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by HomePage")
     Q_PROPERTY(JobListModel *model READ model CONSTANT)
+    // Whether any job can be paused, or resumed ("Pause all", "Resume all").
+    Q_PROPERTY(bool canPauseAll READ canPauseAll NOTIFY canPauseAllChanged)
+    Q_PROPERTY(bool canResumeAll READ canResumeAll NOTIFY canResumeAllChanged)
 public:
     QueueScreen(DownloadEngine *engine, StatusLine *status, QObject *parent = nullptr);
 
     JobListModel *model() const { return m_model; }
+    bool canPauseAll() const { return m_canPauseAll; }
+    bool canResumeAll() const { return m_canResumeAll; }
     // Takes a job list as the engine published it.
     void applyJobs(const JobList &jobs);
     // One smoothing step of the drawn progress; run by the ticker.
@@ -33,11 +39,23 @@ public:
     QCoro::Task<> retryJob(QString jobId);
     QCoro::Task<> cancelJob(QString jobId);
     QCoro::Task<> clearJob(QString jobId);
+    QCoro::Task<> pauseJob(QString jobId);
+    QCoro::Task<> resumeJob(QString jobId);
+    QCoro::Task<> pauseAllJobs();
+    QCoro::Task<> resumeAllJobs();
 
     // Entry points for the views (fire and forget).
     Q_INVOKABLE void retry(const QString &jobId);
     Q_INVOKABLE void cancel(const QString &jobId);
     Q_INVOKABLE void clear(const QString &jobId);
+    Q_INVOKABLE void pause(const QString &jobId);
+    Q_INVOKABLE void resume(const QString &jobId);
+    Q_INVOKABLE void pauseAll();
+    Q_INVOKABLE void resumeAll();
+
+signals:
+    void canPauseAllChanged();
+    void canResumeAllChanged();
 
 private:
     DownloadEngine *m_engine;
@@ -52,4 +70,6 @@ private:
     };
     QList<JobProgress> m_jobProgress;
     QHash<QString, double> m_shownProgress;
+    bool m_canPauseAll = false;
+    bool m_canResumeAll = false;
 };

@@ -46,6 +46,23 @@ private slots:
         QVERIFY(page.updateEngineEnabled());
     }
 
+    // A queue file that cannot be read: the app starts all the same, and the status line says
+    // where the file went.
+    void unreadableQueueFileIsTold() {
+        InstalledHome home;
+        writeFile(home.supportDir() + QStringLiteral("/queue.json"), "[{broken");
+        HomePage page;
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 20000);
+        QVERIFY(page.engineReady());
+        QVERIFY2(page.statusText().startsWith(QStringLiteral("Engine activated")),
+                 qPrintable(page.statusText()));
+        QVERIFY2(page.statusText().endsWith(
+                     QStringLiteral("The download queue could not be read; it starts empty. The "
+                                    "unreadable file was kept as queue.json.unreadable.")),
+                 qPrintable(page.statusText()));
+        QCOMPARE(page.queue()->model()->rowCount(), 0);
+    }
+
     void firstStartInstallsAndActivates() {
         TempHome home;
         ReleaseServer release;

@@ -241,21 +241,35 @@ private slots:
         QVERIFY(item("analyzeButton")->isEnabled());
     }
 
-    void queueShowsEightRowsAndRetryOnlyOnFailed() {
+    // Eight rows at most, each with the buttons of its state: "Pause" and "Cancel" while it runs
+    // or waits, "Resume" and "Clear" when paused, "Retry" and "Clear" when failed; and "Pause all"
+    // and "Resume all" in the header while some job can be.
+    void queueRowsShowTheButtonsOfTheirState() {
         QVERIFY(visibleNamed("noJobs").size() == 1);
+        QVERIFY(visibleNamed("pauseAllButton").isEmpty());
+        QVERIFY(visibleNamed("resumeAllButton").isEmpty());
         JobList jobs;
         for (int i = 0; i < 10; ++i)
             jobs << job(i, i % 3 == 0 ? JobState::Failed : JobState::Running);
         jobs[1].state = JobState::Cancelling;
         jobs[1].status = DownloadJob::cancellingStatus;
+        jobs[2].state = JobState::Paused;
+        jobs[2].status = DownloadJob::pausedStatus;
+        jobs[4].state = JobState::Waiting;
+        jobs[4].status = QStringLiteral("Waiting... (1 in line)");
         emit page->engine()->jobsPublished(jobs);
         QTRY_COMPARE(visibleNamed("retryButton").size(), 3); // jobs 0, 3 and 6 of the first eight
-        QTRY_COMPARE(visibleNamed("clearButton").size(), 3);
-        // Jobs 2, 4, 5 and 7: job 1 is already being cancelled.
-        QTRY_COMPARE(visibleNamed("cancelButton").size(), 4);
+        QTRY_COMPARE(visibleNamed("clearButton").size(), 4); // and the paused job 2
+        QTRY_COMPARE(visibleNamed("resumeButton").size(), 1);
+        // Jobs 4 (waiting), 5 and 7: job 1 is already being cancelled, job 2 paused.
+        QTRY_COMPARE(visibleNamed("cancelButton").size(), 3);
+        QTRY_COMPARE(visibleNamed("pauseButton").size(), 3);
+        QCOMPARE(visibleNamed("pauseAllButton").size(), 1);
+        QCOMPARE(visibleNamed("resumeAllButton").size(), 1);
         QCOMPARE(page->queue()->model()->rowCount(), 8);
         QVERIFY(visibleNamed("noJobs").isEmpty());
         emit page->engine()->jobsPublished({});
+        QTRY_VERIFY(visibleNamed("pauseAllButton").isEmpty());
     }
 
     void menuSwitchesPagesAndHighlights() {

@@ -87,3 +87,27 @@ mv "$dir/clip.mp4.part" "$dir/clip.mp4"
 echo "VIDLARK_FILE:$dir/clip.mp4"
 echo "VIDLARK_TITLE:A fine title"
 exit 0)";
+
+// Notes its process id and the cookie copy it was given, reports 10% and waits until the file
+// "go" (every engine) or "go.<pid>" (this one) appears beside it; then finishes its file.
+extern const QByteArray kWaitForGo = R"(
+dir=''; cookies=''; prev=''
+for a in "$@"; do
+  [ "$prev" = --paths ] && dir="$a"
+  [ "$prev" = --cookies ] && cookies="$a"
+  prev="$a"
+done
+mkdir -p "$here/running"
+trap 'rm -f "$here/running/$$"; exit 143' TERM
+touch "$here/running/$$"
+ls "$here/running" | wc -l >> "$here/concurrency"
+echo "$$ $cookies" >> "$here/started"
+echo "$$ $dir" >> "$here/folders"
+printf 'part' > "$dir/clip.mp4.part"
+echo "[download]  10.0% of 1.00KiB"
+while [ ! -e "$here/go" ] && [ ! -e "$here/go.$$" ]; do sleep 0.05 & wait; done
+printf 'x%.0s' {1..1024} > "$dir/clip.mp4"
+rm -f "$dir/clip.mp4.part" "$here/running/$$"
+echo "VIDLARK_FILE:$dir/clip.mp4"
+echo "VIDLARK_TITLE:Clip $$"
+exit 0)";

@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(selector, QStringLiteral("765+105"));
         await(setup.engine.enqueueDownloads(DownloadOptions{.selector = selector}, {link}));
         const DownloadJob job = setup.waitForEnd(600000); // every fallback, three passes
-        path.reset(); // ffprobe below is found on PATH again
+        path.reset();                                     // ffprobe below is found on PATH again
 
         const QString engine = setup.engine.engineFile();
         const QList<QStringList> analyses = callsWith(engine, QStringLiteral("--dump-single-json"));
@@ -416,7 +416,8 @@ echo end >> "$here/order.log")sh") +
         QSignalSpy published(&setup.engine, &DownloadEngine::jobsPublished);
         await(setup.engine.clearJob(id));
         QVERIFY(setup.engine.jobs().isEmpty());
-        QCOMPARE(published.size(), 1);
+        // The list goes out once, at the end of the event loop's turn.
+        QTRY_COMPARE(published.size(), 1);
         QVERIFY(published.first().first().value<JobList>().isEmpty());
         QVERIFY(!QFileInfo::exists(workDir));
         // A cleared job cannot be retried.

@@ -182,6 +182,11 @@ private slots:
         QTest::addRow("running") << JobState::Running << QByteArray(R"("state":"running")");
         QTest::addRow("completed") << JobState::Completed << QByteArray(R"("state":"completed")");
         QTest::addRow("failed") << JobState::Failed << QByteArray(R"("state":"failed")");
+        QTest::addRow("waiting") << JobState::Waiting << QByteArray(R"("state":"waiting")");
+        QTest::addRow("paused") << JobState::Paused << QByteArray(R"("state":"paused")");
+        QTest::addRow("cancelling")
+            << JobState::Cancelling << QByteArray(R"("state":"cancelling")");
+        QTest::addRow("cancelled") << JobState::Cancelled << QByteArray(R"("state":"cancelled")");
     }
     void jobStatesKeepTheirTextsInJson() {
         QFETCH(JobState, state);
@@ -189,6 +194,8 @@ private slots:
         DownloadJob job;
         job.state = state;
         QVERIFY2(job.toJson().contains(json), job.toJson().constData());
+        // The queue file reads back the state it wrote.
+        QCOMPARE(jobStateFromText(jobStateText(state)), std::optional<JobState>(state));
     }
 };
 

@@ -14,6 +14,9 @@
 
 #include <csignal>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 // Fake engine bodies (bash), kept in a file of their own.
 extern const QByteArray kSucceed;
 extern const QByteArray kStallOnce;
@@ -97,7 +100,7 @@ private slots:
                                    "--concurrent-fragments",
                                    "6",
                                    "--buffer-size",
-                                   "1M",
+                                   "16K",
                                    "--http-chunk-size",
                                    "4M",
                                    "--retries",
@@ -310,6 +313,61 @@ private slots:
         QVERIFY(!setup.runner.cancelJob(id)); // no longer runs
     }
 
+    // A full disk under the history: the file is in the downloads folder, so the job completes
+    // and says in plain words that the history was not saved; the entry stays in memory and is
+    // written by the next save that finds room (tried again by itself, or on quit).
+    void historyThatCannotBeSavedIsKeptAndSavedLater_data() {
+        QTest::addColumn<bool>("onQuit");
+        QTest::addRow("tried again") << false;
+        QTest::addRow("on quit") << true;
+    }
+    void historyThatCannotBeSavedIsKeptAndSavedLater() {
+        QFETCH(bool, onQuit);
+        if (geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        Setup setup(kSucceed);
+        const QString disk = setup.dir.path() + QStringLiteral("/disk");
+        QDir().mkpath(disk);
+        const QByteArray mountPoint = QFile::encodeName(disk);
+        if (mount("vidlark-test", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("cannot mount a tmpfs here");
+        const auto unmount = qScopeGuard([&] { umount(mountPoint.constData()); });
+        const QString historyFile = disk + QStringLiteral("/history.json");
+        setup.history.setFile(historyFile);
+        await(setup.history.load());
+        setup.history.setRetryInterval(onQuit ? std::chrono::hours(1)
+                                              : std::chrono::milliseconds(50));
+        const QString filler = disk + QStringLiteral("/filler");
+        {
+            QFile file(filler);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            while (file.write(QByteArray(4096, 'x')) == 4096) {
+            }
+        }
+        await(setup.run(QStringLiteral("best"), QStringLiteral("https://a.com/v")));
+
+        const DownloadJob job = setup.jobs.jobs().first();
+        QCOMPARE(job.state, JobState::Completed);
+        QCOMPARE(job.status, QStringLiteral("Downloaded, but the history could not be saved (No "
+                                            "space left on device). It is saved as soon as "
+                                            "there is room."));
+        QCOMPARE(setup.history.entries().size(), 1);
+        QCOMPARE(setup.history.entries().first().outputFile, *job.outputFile);
+        QVERIFY(QFileInfo::exists(*job.outputFile));
+        QVERIFY(!QFileInfo::exists(historyFile));
+        QVERIFY(setup.history.hasUnsavedChanges());
+
+        QVERIFY(QFile::remove(filler));
+        if (onQuit)
+            QCOMPARE(await(setup.history.saveUnsaved()), QString());
+        QTRY_VERIFY(!setup.history.hasUnsavedChanges());
+        // What a restart reads agrees with memory and the downloads folder.
+        HistoryStore reread;
+        reread.setFile(historyFile);
+        await(reread.load());
+        QCOMPARE(reread.entries(), setup.history.entries());
+    }
+
     void forgettingAJobDeletesItsPartialDownload() {
         Setup setup(kStopOnTerm);
         QCoro::Task<> run = setup.run(QStringLiteral("best"), QStringLiteral("https://a.com/v"));
@@ -495,8 +553,6 @@ wait)");
         QTest::addColumn<QString>("errorStart");
         QTest::addRow("engine missing") << QByteArray("exit 0") << QStringLiteral("missing")
                                         << QStringLiteral("ProcessException: ");
-        QTest::addRow("history not writable")
-            << kSucceed << QStringLiteral("history") << QStringLiteral("FileSystemException: ");
     }
     void faultsEndTheJobAtOnce() {
         QFETCH(QByteArray, body);
@@ -505,16 +561,12 @@ wait)");
         Setup setup(body);
         if (fault == u"missing")
             QFile::remove(setup.engineFile);
-        if (fault == u"history")
-            QDir().mkpath(setup.historyFile); // a folder where the file should be
         await(setup.run(QStringLiteral("best"), QStringLiteral("https://a.com/v")));
         const DownloadJob job = setup.jobs.jobs().first();
         QCOMPARE(job.state, JobState::Failed);
         QVERIFY2(job.error.value_or(QString()).startsWith(errorStart),
                  qPrintable(job.error.value_or(QString())));
         QVERIFY(fakeEngineCalls(setup.engineFile).size() <= 1);
-        if (fault == u"history")
-            QCOMPARE(setup.history.entries().size(), 1);
     }
 
     // A byte that is not UTF-8 in the engine's output is read as U+FFFD; the download goes on.

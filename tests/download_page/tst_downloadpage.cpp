@@ -288,7 +288,8 @@ private slots:
         await(page.downloadForm()->downloadWithOption(
             page.downloadForm()->mediaInfo()->options.first()));
         QCOMPARE(page.statusText(), QStringLiteral("Queued 1 download(s)"));
-        QCOMPARE(page.queue()->model()->rowCount(), 1);
+        // The job list reaches the queue at the end of the event loop's turn.
+        QTRY_COMPARE(page.queue()->model()->rowCount(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(page.history()->model()->rowCount() == 1, 60000);
         QTRY_COMPARE(page.queue()->model()->rowCount(), 0);
         const QModelIndex row = page.history()->model()->index(0);

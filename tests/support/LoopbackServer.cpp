@@ -4,6 +4,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 QByteArray reason(int status) {
     switch (status) {
@@ -108,25 +111,33 @@ void LoopbackServer::answer(QTcpSocket *socket, const HttpRequest &request) {
         if (!hasLength && !reply.unannounced)
             out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
-        const QByteArray body = request.method == "HEAD" ? QByteArray()
-                                : reply.truncateAt >= 0  ? reply.body.left(reply.truncateAt)
-                                                         : reply.body;
-        if (reply.dripMs <= 0 || body.isEmpty()) {
+        QByteArray body;
+        if (request.method != "HEAD")
+            body = reply.truncateAt >= 0 ? reply.body.left(reply.truncateAt) : reply.body;
+        // Paced answers: a byte every dripMs, or a twentieth of bytesPerSecond every 50 ms.
+        const bool paced = reply.dripMs > 0 || reply.bytesPerSecond > 0;
+        if (!paced || body.isEmpty()) {
             guard->write(out + body);
             guard->disconnectFromHost();
             return;
         }
         guard->write(out);
-        auto *drip = new QTimer(guard);
+        auto *pace = new QTimer(guard);
+        const qsizetype step = reply.dripMs > 0 ? 1 : std::max(1, reply.bytesPerSecond / 20);
         auto sent = std::make_shared<qsizetype>(0);
-        QObject::connect(drip, &QTimer::timeout, guard, [guard, drip, sent, body] {
-            guard->write(body.mid((*sent)++, 1));
-            if (*sent == body.size()) {
-                drip->stop();
+        QObject::connect(pace, &QTimer::timeout, guard, [guard, pace, body, step, sent] {
+            if (guard->state() != QAbstractSocket::ConnectedState) {
+                pace->stop();
+                return;
+            }
+            guard->write(body.mid(*sent, step));
+            *sent += step;
+            if (*sent >= body.size()) {
+                pace->stop();
                 guard->disconnectFromHost();
             }
         });
-        drip->start(reply.dripMs);
+        pace->start(reply.dripMs > 0 ? reply.dripMs : 50);
     };
     if (reply.held)
         m_held.append(send);

@@ -23,6 +23,7 @@ struct HttpReply {
     int delayMs = 0;          // wait before answering
     bool held = false;        // answer only at LoopbackServer::releaseHeld()
     int dripMs = 0;           // send the body a byte at a time, one every dripMs
+    int bytesPerSecond = 0;   // send the body no faster than this (0: at once)
     bool unannounced = false; // no Content-Length: the body ends where the connection does
 
     static HttpReply redirect(const QByteArray &location, int status = 302);
