@@ -1,6 +1,7 @@
 #include "download_manager/HistoryWriter.h"
 
 #include "base/Failure.h"
+#include "base/Logging.h"
 #include "base/WholeFile.h"
 
 #include <QFutureWatcher>
@@ -19,14 +20,24 @@ QCoro::Task<> HistoryWriter::write(QString path, QByteArray content) {
     return write(std::move(path), [content = std::move(content)] { return content; });
 }
 
-QCoro::Task<> HistoryWriter::write(QString path, std::function<QByteArray()> makeContent) {
+std::shared_ptr<HistoryWriter::Batch>
+HistoryWriter::enqueue(QString path, std::function<QByteArray()> makeContent) {
     if (!m_next)
         m_next = std::make_shared<Batch>();
-    const std::shared_ptr<Batch> batch = m_next;
+    std::shared_ptr<Batch> batch = m_next;
     m_pendingPath = std::move(path);
     m_pendingContent = std::move(makeContent);
     if (!m_running)
         startNext();
+    return batch;
+}
+
+void HistoryWriter::post(QString path, std::function<QByteArray()> makeContent) {
+    enqueue(std::move(path), std::move(makeContent));
+}
+
+QCoro::Task<> HistoryWriter::write(QString path, std::function<QByteArray()> makeContent) {
+    const std::shared_ptr<Batch> batch = enqueue(std::move(path), std::move(makeContent));
     co_await BatchAwaiter{batch.get()};
     if (!batch->error.isEmpty())
         throw Failure(batch->error, FailureKind::FileSystem);
@@ -56,6 +67,8 @@ void HistoryWriter::finish(const std::shared_ptr<Batch> &batch, const QString &e
         m_running = false;
     batch->done = true;
     batch->error = error;
+    if (!error.isEmpty() && batch->waiters.empty())
+        qCInfo(lcDownloads) << "a file could not be saved:" << error;
     const std::vector<std::coroutine_handle<>> waiters = std::exchange(batch->waiters, {});
     for (const std::coroutine_handle<> handle : waiters)
         handle.resume();

@@ -24,6 +24,9 @@ public:
     // The same with content made on the worker thread, right before it is written; content that
     // a newer one replaces before its turn is never made.
     QCoro::Task<> write(QString path, std::function<QByteArray()> makeContent);
+    // The same without a caller to tell: nothing waits for the outcome, so nothing is left
+    // waiting when the writer goes away first. A failure is logged.
+    void post(QString path, std::function<QByteArray()> makeContent);
 
     // Synchronous write of one whole file (owner-only) through a temporary file; empty on
     // success, else the error text. On failure the old file is left as it was.
@@ -46,6 +49,7 @@ private:
         void await_resume() const noexcept {}
     };
 
+    std::shared_ptr<Batch> enqueue(QString path, std::function<QByteArray()> makeContent);
     void startNext();
     void finish(const std::shared_ptr<Batch> &batch, const QString &error);
 

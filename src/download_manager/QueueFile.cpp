@@ -35,17 +35,6 @@ std::optional<QString> optionalTextOf(const QJsonObject &object, const QString &
     return std::nullopt;
 }
 
-QCoro::Task<> writeQuietly(HistoryWriter *writer, QString path,
-                           std::function<QByteArray()> content) {
-    try {
-        co_await writer->write(std::move(path), std::move(content));
-    } catch (...) {
-        // The next change writes the whole queue again.
-        qCInfo(lcDownloads) << "the queue could not be saved:"
-                            << errorText(std::current_exception());
-    }
-}
-
 } // namespace
 
 QByteArray encodeQueue(const JobList &jobs, const QHash<QString, DownloadRequest> &requests) {
@@ -157,7 +146,8 @@ void QueueFile::save() {
     std::function<QByteArray()> content = [jobs = std::move(jobs), requests = std::move(requests)] {
         return encodeQueue(jobs, requests);
     };
-    writeQuietly(m_writer, m_file, std::move(content));
+    // A failure is only logged: the next change writes the whole queue again.
+    m_writer->post(m_file, std::move(content));
 }
 
 QCoro::Task<QString> QueueFile::saveLast() {
