@@ -7,6 +7,8 @@
 #include <QCoroSignal>
 #include <QMediaPlayer>
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <memory>
 
@@ -88,7 +90,14 @@ void PreviewPlayer::setVideoOutput(QObject *output) {
         return;
     if (QObject *before = m_player->videoOutput())
         disconnect(before, &QObject::destroyed, this, nullptr);
+    // The backend hands a new output nothing until its next frame, which a paused video never
+    // makes: the new output gets the frame on screen, so full screen opens on it, not on black.
+    const QVideoFrame shown =
+        m_player->videoSink() ? m_player->videoSink()->videoFrame() : QVideoFrame();
     m_player->setVideoOutput(output);
+    if (shown.isValid() && m_showingVideo &&
+        m_player->playbackState() != QMediaPlayer::PlayingState && m_player->videoSink())
+        m_player->videoSink()->setVideoFrame(shown);
     // The player keeps a plain pointer to its output: an output that goes away (its view torn
     // down) is let go of at once, not at the next change.
     if (output)

@@ -167,6 +167,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(preview.player()->hasAudio(), kPlayTimeout);
     }
 
+    // A paused video still answers the user: a seek shows the frame it lands on, and a new
+    // output (full screen opened or closed) shows the paused frame at once, not black.
+    void pausedVideoShowsItsFrame() {
+        PreviewPlayer preview;
+        FrameLog card;
+        preview.setVideoOutput(&card.sink);
+        preview.setInputs(QString(), Clips::instance().clip());
+        await(preview.startPreview());
+        QTRY_VERIFY_WITH_TIMEOUT(!card.starts.isEmpty(), kPlayTimeout);
+        preview.player()->pause();
+        QTRY_COMPARE(preview.player()->playbackState(), QMediaPlayer::PausedState);
+
+        card.starts.clear();
+        preview.player()->setPosition(2'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!card.starts.isEmpty() && card.starts.last() >= 1'900'000,
+                                 kPlayTimeout);
+        QCOMPARE(preview.player()->playbackState(), QMediaPlayer::PausedState);
+
+        FrameLog full;
+        preview.setVideoOutput(&full.sink);
+        QTRY_VERIFY_WITH_TIMEOUT(!full.starts.isEmpty(), kPlayTimeout);
+        QVERIFY2(full.starts.last() >= 1'900'000, qPrintable(QString::number(full.starts.last())));
+        card.starts.clear();
+        preview.setVideoOutput(&card.sink);
+        QTRY_VERIFY_WITH_TIMEOUT(!card.starts.isEmpty(), kPlayTimeout);
+        QVERIFY(card.starts.last() >= 1'900'000);
+        QCOMPARE(preview.player()->playbackState(), QMediaPlayer::PausedState);
+    }
+
     void failedStartShowsTheCaption_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("resolverFails");
