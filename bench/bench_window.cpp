@@ -248,15 +248,27 @@ int historyScenario(int entries, const QString &home, LoopbackServer &images) {
     const double longestBlock = blocked.longestMs();
     spin(500);
     const qint64 peak = statusField("VmHWM:");
+
+    // A search typed into the filter, then cleared: from the change to the frame showing it.
+    const auto filterToFrame = [&](const QString &text) {
+        const qint64 start = clock.nsecsElapsed();
+        w.page->history()->setFilterText(text);
+        untilNextFrame(w.window, clock);
+        return (clock.nsecsElapsed() - start) / 1e6;
+    };
+    const double filterMs = filterToFrame(QStringLiteral("number 77"));
+    const int matches = w.page->history()->model()->rowCount();
+    const double clearMs = filterToFrame(QString());
     int delegates = 0;
     for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems())
         delegates += child->objectName() == u"historyRow";
 
     std::printf("history N=%-6d first frame with rows %7.1f ms | peak memory growth %6.1f MB | "
                 "scroll to end %7.0f ms in %d pages, longest page %5.1f ms, event loop blocked at "
-                "most %5.1f ms | %d row items\n",
+                "most %5.1f ms | %d row items | filter to frame %5.1f ms (%d rows), cleared %5.1f "
+                "ms\n",
                 entries, firstFrame, (peak - before) / 1024.0, scrollMs, steps, longestStep,
-                longestBlock, delegates);
+                longestBlock, delegates, filterMs, matches, clearMs);
     return 0;
 }
 
