@@ -9,6 +9,7 @@
 #include "engine/ProcessRunner.h"
 #include "engine/QualityOptions.h"
 #include "engine/RunCookies.h"
+#include "engine/SignalWait.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -328,7 +329,7 @@ QCoro::Task<> DownloadRunner::pauseBetweenPasses(QString jobId, std::chrono::mil
         co_return;
     }
     if (!control->cancelled)
-        co_await qCoro(control, &RunControl::cancelRequested, length);
+        co_await signalOrTimeout(control, &RunControl::cancelRequested, length);
 }
 
 QCoro::Task<AttemptResult> DownloadRunner::runPasses(QString jobId, DownloadRequest request) {

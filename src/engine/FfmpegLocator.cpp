@@ -5,7 +5,6 @@
 #include "engine/ProcessRunner.h"
 
 #include <QCoreApplication>
-#include <QCoroProcess>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -23,12 +22,9 @@ QCoro::Task<QString> probe(QString program, std::chrono::milliseconds limit) {
     } catch (const Failure &) {
         co_return QString();
     }
-    // (A process that has already ended does not count as finished for the wait.)
-    const bool finished = co_await qCoro(process.get()).waitForFinished(limit) ||
-                          process->state() == QProcess::NotRunning;
-    if (!finished) {
+    if (!co_await waitForExit(process.get(), limit)) {
         process->kill();
-        co_await qCoro(process.get()).waitForFinished(limit);
+        co_await waitForExit(process.get(), limit);
         co_return QString();
     }
     if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)

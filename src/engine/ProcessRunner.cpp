@@ -1,6 +1,7 @@
 #include "engine/ProcessRunner.h"
 
 #include "base/Failure.h"
+#include "engine/SignalWait.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -437,6 +438,12 @@ QCoro::Task<ProcessHandle> startProcess(QString program, QStringList arguments,
     ProcessHandle process = co_await launch(program, arguments, QIODevice::ReadWrite, priority);
     process->closeWriteChannel();
     co_return process;
+}
+
+QCoro::Task<bool> waitForExit(QProcess *process, std::chrono::milliseconds limit) {
+    if (!process || process->state() == QProcess::NotRunning)
+        co_return true;
+    co_return co_await signalOrTimeout(process, &QProcess::finished, limit);
 }
 
 LineStream *outputLines(QProcess *process) {

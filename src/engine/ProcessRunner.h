@@ -115,6 +115,9 @@ inline constexpr std::chrono::milliseconds kDefaultStopGrace{5'000};
 QCoro::Task<ProcessHandle> startProcess(QString program, QStringList arguments,
                                         ChildPriority priority = ChildPriority::Background);
 
+// Waits until the process has ended (true) or the limit has passed (false).
+QCoro::Task<bool> waitForExit(QProcess *process, std::chrono::milliseconds limit);
+
 // One stream of lines from both output channels (standard output first), ending after both.
 // The stream is a child of the process.
 LineStream *outputLines(QProcess *process);

@@ -5,7 +5,6 @@
 #include "engine/ProcessRunner.h"
 
 #include <QCoroNetworkReply>
-#include <QCoroProcess>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
@@ -252,10 +251,9 @@ QCoro::Task<QString> ReleaseFetcher::probe(QString program) {
     } catch (const Failure &) {
         co_return QString();
     }
-    const bool ended = co_await qCoro(process.get()).waitForFinished(m_limits.probe);
-    if (!ended) {
+    if (!co_await waitForExit(process.get(), m_limits.probe)) {
         process->kill();
-        co_await qCoro(process.get()).waitForFinished(m_limits.probe);
+        co_await waitForExit(process.get(), m_limits.probe);
         co_return QString();
     }
     if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)

@@ -1,4 +1,5 @@
 #include "engine/ProcessRunner.h"
+#include "engine/SignalWait.h"
 
 #include "TestSupport.h"
 
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -48,6 +50,53 @@ QCoro::Task<Collected> readAll(QString program, QStringList arguments) {
 class TestProcessRunner : public QObject {
     Q_OBJECT
 private slots:
+    // A timed wait is resumed exactly once, by whichever comes first, and nothing reaches it
+    // after its caller has gone on: not a signal that comes later, and not a signal and a
+    // time-out that meet in one turn of the event loop (a queued call for the signal could then
+    // arrive after the time-out has resumed the caller).
+    void timedWaitEndsOnceWhicheverComesFirst_data() {
+        QTest::addColumn<int>("limitMs");
+        QTest::addColumn<QString>("signal"); // "now", "timer" (the same turn as the limit), ""
+        QTest::addColumn<bool>("destroySender");
+        QTest::addColumn<bool>("expected");
+        QTest::addRow("signal before the limit") << 60'000 << "now" << false << true;
+        QTest::addRow("limit passes, signal later") << 0 << "" << false << false;
+        QTest::addRow("signal and limit in one turn") << 0 << "timer" << false << true;
+        QTest::addRow("sender goes away") << 60'000 << "" << true << true;
+    }
+    void timedWaitEndsOnceWhicheverComesFirst() {
+        QFETCH(int, limitMs);
+        QFETCH(QString, signal);
+        QFETCH(bool, destroySender);
+        QFETCH(bool, expected);
+        auto sender = std::make_unique<QObject>();
+        // A timer that expires with the limit's, just before it: both fire in one turn.
+        QTimer emitter;
+        emitter.setSingleShot(true);
+        connect(&emitter, &QTimer::timeout, sender.get(),
+                [&] { sender->setObjectName(QStringLiteral("in the same turn")); });
+        if (signal == u"timer")
+            emitter.start(0);
+        int resumed = 0;
+        bool result = !expected;
+        auto wait = [&]() -> QCoro::Task<> {
+            result = co_await signalOrTimeout(sender.get(), &QObject::objectNameChanged,
+                                              std::chrono::milliseconds(limitMs));
+            ++resumed;
+        };
+        auto task = wait();
+        if (signal == u"now")
+            sender->setObjectName(QStringLiteral("now"));
+        if (destroySender)
+            sender.reset();
+        QTRY_COMPARE(resumed, 1);
+        QCOMPARE(result, expected);
+        if (sender)
+            sender->setObjectName(QStringLiteral("later"));
+        QTest::qWait(50);
+        QCOMPARE(resumed, 1);
+    }
+
     void splitsLinesAcrossChunks_data() {
         QTest::addColumn<QList<QByteArray>>("chunks");
         QTest::addColumn<QStringList>("lines");
