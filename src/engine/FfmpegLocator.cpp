@@ -22,7 +22,8 @@ QCoro::Task<QString> probe(QString program, std::chrono::milliseconds limit) {
     } catch (const Failure &) {
         co_return QString();
     }
-    if (!co_await waitForExit(process.get(), limit)) {
+    const bool ended = co_await waitForExit(process.get(), limit);
+    if (!ended) {
         process->kill();
         co_await waitForExit(process.get(), limit);
         co_return QString();

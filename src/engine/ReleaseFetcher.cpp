@@ -251,7 +251,8 @@ QCoro::Task<QString> ReleaseFetcher::probe(QString program) {
     } catch (const Failure &) {
         co_return QString();
     }
-    if (!co_await waitForExit(process.get(), m_limits.probe)) {
+    const bool ended = co_await waitForExit(process.get(), m_limits.probe);
+    if (!ended) {
         process->kill();
         co_await waitForExit(process.get(), m_limits.probe);
         co_return QString();
