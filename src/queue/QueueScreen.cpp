@@ -15,7 +15,6 @@ QueueScreen::QueueScreen(DownloadEngine *engine, StatusLine *status, QObject *pa
     , m_model(new JobListModel(this)) {
     m_progressTicker.setInterval(250);
     connect(&m_progressTicker, &QTimer::timeout, this, &QueueScreen::smoothProgress);
-    m_progressTicker.start();
 }
 
 void QueueScreen::applyJobs(const JobList &jobs) {
@@ -59,11 +58,19 @@ void QueueScreen::applyJobs(const JobList &jobs) {
         }
     }
     m_model->applySnapshot(jobs, m_shownProgress);
+    const bool behind =
+        std::any_of(m_jobProgress.cbegin(), m_jobProgress.cend(), [this](const JobProgress &job) {
+            return m_shownProgress.value(job.id) != std::clamp(job.progress, 0.0, 1.0);
+        });
+    if (behind && !m_progressTicker.isActive())
+        m_progressTicker.start();
 }
 
 void QueueScreen::smoothProgress() {
-    if (m_jobProgress.isEmpty())
+    if (m_jobProgress.isEmpty()) {
+        m_progressTicker.stop();
         return;
+    }
     bool anyChange = false;
     for (const JobProgress &job : std::as_const(m_jobProgress)) {
         const double target = std::clamp(job.progress, 0.0, 1.0);
@@ -82,6 +89,8 @@ void QueueScreen::smoothProgress() {
     }
     if (anyChange)
         m_model->applyShownProgress(m_shownProgress);
+    else
+        m_progressTicker.stop();
 }
 
 QCoro::Task<> QueueScreen::retryJob(QString jobId) {

@@ -34,6 +34,9 @@ public:
     void applyJobs(const JobList &jobs);
     // One smoothing step of the drawn progress; run by the ticker.
     void smoothProgress();
+    // Whether the ticker runs: only while a drawn progress is still on its way to its value, so
+    // that a queue at rest wakes nothing up.
+    bool smoothing() const { return m_progressTicker.isActive(); }
     const QHash<QString, double> &shownProgress() const { return m_shownProgress; }
 
     QCoro::Task<> retryJob(QString jobId);

@@ -47,6 +47,28 @@ private slots:
         }
     }
 
+    // The ticker runs only while a drawn progress has somewhere to go.
+    void tickerRunsOnlyWhileProgressMoves() {
+        StatusLine status(QString{});
+        QueueScreen queue(nullptr, &status);
+        QVERIFY(!queue.smoothing());
+        queue.applyJobs({job(QStringLiteral("a"), 0.0)});
+        QVERIFY(!queue.smoothing());
+        queue.applyJobs({job(QStringLiteral("a"), 0.05)});
+        QVERIFY(queue.smoothing());
+        for (int step = 0; step < 10 && queue.smoothing(); ++step)
+            queue.smoothProgress();
+        QCOMPARE(queue.shownProgress().value(QStringLiteral("a")), 0.05);
+        QVERIFY(!queue.smoothing());
+        queue.applyJobs({job(QStringLiteral("a"), 0.05)});
+        QVERIFY(!queue.smoothing());
+        queue.applyJobs({job(QStringLiteral("a"), 0.5)});
+        QVERIFY(queue.smoothing());
+        queue.applyJobs({});
+        queue.smoothProgress();
+        QVERIFY(!queue.smoothing());
+    }
+
     void removedJobsLoseTheirProgressAndEmptyListsDoNothing() {
         StatusLine status(QString{});
         QueueScreen queue(nullptr, &status);
