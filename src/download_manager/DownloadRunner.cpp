@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "base/WholeFile.h"
 #include "download_manager/AttemptOutput.h"
+#include "download_manager/DownloadFolder.h"
 #include "download_manager/HistoryStore.h"
 #include "download_manager/JobBoard.h"
 #include "engine/FfmpegLocator.h"
@@ -157,6 +158,16 @@ void DownloadRunner::setPaths(const QString &engineFile, const QString &download
     m_siteCookieFile = siteCookieFile;
 }
 
+QString DownloadRunner::targetFolder() const {
+    return m_targetFolder.isEmpty() ? m_downloadsDir : m_targetFolder;
+}
+
+QStringList DownloadRunner::speedLimitArgs(int kib) {
+    if (kib <= 0)
+        return {};
+    return {QStringLiteral("--limit-rate"), QString::number(kib) + u'K'};
+}
+
 QString DownloadRunner::newJobId() {
     const qint64 micros = Instant::now().microsSinceEpoch;
     return QString::number(micros) + QString::number(QRandomGenerator::global()->bounded(999999));
@@ -262,6 +273,10 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
     m_running.insert(id, &control);
     std::exception_ptr failure;
     try {
+        // A chosen folder that has gone fails the job before anything is downloaded for it.
+        if (!m_targetFolder.isEmpty())
+            if (const QString why = DownloadFolder::unusableReason(m_targetFolder); !why.isEmpty())
+                throw Failure(why, FailureKind::FileSystem);
         const AttemptResult result = co_await runPasses(id, request);
         if (result.succeeded) {
             control.completing = true;
@@ -384,9 +399,13 @@ QCoro::Task<AttemptResult> DownloadRunner::tryVariant(BrowserChoice browser, qsi
 }
 
 QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult result) {
-    // The file leaves the working folder under a name no other download has.
-    const QString outputFile =
-        freeFilePath(m_downloadsDir, QFileInfo(result.outputFile).fileName());
+    // The file leaves the working folder under a name no other download has. The finished file
+    // stays in the working folder when the chosen folder has gone, so a retry only moves it.
+    const QString folder = targetFolder();
+    if (!m_targetFolder.isEmpty())
+        if (const QString why = DownloadFolder::unusableReason(folder); !why.isEmpty())
+            throw Failure(why, FailureKind::FileSystem);
+    const QString outputFile = freeFilePath(folder, QFileInfo(result.outputFile).fileName());
     if (!QFile::rename(result.outputFile, outputFile))
         throw Failure(QStringLiteral("Could not move the finished file into the downloads "
                                      "folder, path = '") +
@@ -395,7 +414,7 @@ QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult
     QDir(workDir(jobId)).removeRecursively();
     const qint64 size = QFileInfo(outputFile).size();
     const QString title = result.title.value_or(url);
-    HistoryEntry entry{jobId, title, result.thumbnail, outputFile, size, Instant::now()};
+    HistoryEntry entry{jobId, title, result.thumbnail, outputFile, size, Instant::now(), folder};
     // The file is in the downloads folder: the job has completed whether or not the history
     // could be written. An entry that could not be saved stays in memory and goes into the file
     // with the next save that succeeds (HistoryStore tries again by itself).
@@ -425,6 +444,7 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
                       FailureKind::FileSystem);
     const RunCookies cookies(m_siteCookieFile); // kept until the run has ended
     const QStringList arguments =
+        speedLimitArgs(m_speedLimitKiB) +
         commandLine(browser, selector, url, dir, m_ffmpegLocation, cookies.arguments());
     ProcessHandle process = co_await startProcess(m_engineFile, arguments);
     QProcess *child = process.get();
