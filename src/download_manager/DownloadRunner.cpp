@@ -128,6 +128,30 @@ QString historyNotSavedText(const QString &reason) {
            QStringLiteral("). It is saved as soon as there is room.");
 }
 
+// The folder finished files go into cannot be used; its text is what the job says, as it is.
+struct UnusableFolder : std::exception {
+    QString reason;
+    explicit UnusableFolder(QString why)
+        : reason(std::move(why)) {}
+    const char *what() const noexcept override { return "the download folder cannot be used"; }
+};
+
+void requireUsable(const QString &folder) {
+    if (const QString why = DownloadFolder::unusableReason(folder); !why.isEmpty())
+        throw UnusableFolder(why);
+}
+
+// What a failed job shows as its error.
+QString jobError(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const UnusableFolder &unusable) {
+        return unusable.reason;
+    } catch (...) {
+        return errorText(failure);
+    }
+}
+
 } // namespace
 
 // The runner's hold on a running job: whether it has been cancelled, whether its file is being
@@ -275,8 +299,7 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
     try {
         // A chosen folder that has gone fails the job before anything is downloaded for it.
         if (!m_targetFolder.isEmpty())
-            if (const QString why = DownloadFolder::unusableReason(m_targetFolder); !why.isEmpty())
-                throw Failure(why, FailureKind::FileSystem);
+            requireUsable(m_targetFolder);
         const AttemptResult result = co_await runPasses(id, request);
         if (result.succeeded) {
             control.completing = true;
@@ -295,7 +318,7 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
     } else if (failure) {
         JobChanges failed;
         failed.state = control.cancelled ? JobState::Cancelled : JobState::Failed;
-        failed.error = control.cancelled ? DownloadJob::cancelledError : errorText(failure);
+        failed.error = control.cancelled ? DownloadJob::cancelledError : jobError(failure);
         m_jobs->update(id, QStringLiteral("Failed"), failed);
     }
     m_cannotMerge.remove(id);
@@ -403,8 +426,7 @@ QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult
     // stays in the working folder when the chosen folder has gone, so a retry only moves it.
     const QString folder = targetFolder();
     if (!m_targetFolder.isEmpty())
-        if (const QString why = DownloadFolder::unusableReason(folder); !why.isEmpty())
-            throw Failure(why, FailureKind::FileSystem);
+        requireUsable(folder);
     const QString outputFile = freeFilePath(folder, QFileInfo(result.outputFile).fileName());
     if (!QFile::rename(result.outputFile, outputFile))
         throw Failure(QStringLiteral("Could not move the finished file into the downloads "

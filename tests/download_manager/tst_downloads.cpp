@@ -394,7 +394,7 @@ private slots:
         const DownloadJob failed = setup.waitForEnd();
         QCOMPARE(failed.state, JobState::Failed);
         const QString error = failed.error.value_or(QString());
-        QVERIFY2(error.contains(QStringLiteral("The download folder ") + chosen),
+        QVERIFY2(error.startsWith(QStringLiteral("The download folder ") + chosen),
                  qPrintable(error));
         QVERIFY2(error.contains(when == u"read-only" ? QStringLiteral("cannot be written to")
                                                      : QStringLiteral("no longer exists")),
