@@ -106,7 +106,7 @@ Drawer {
             objectName: "menuSettings"
             text: "Settings"
             glyph: "settings"
-            subtitle: "Download folder, parallel downloads, speed limit"
+            subtitle: "Folder, speed limit and defaults"
             selected: drawer.page.currentPage === HomePage.Settings
             onClicked: { drawer.close(); drawer.page.currentPage = HomePage.Settings }
         }
