@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Vidlark
@@ -49,6 +50,28 @@ Card {
             enabled: row.fixedBy.length === 0
             spacing: 8
             Layout.alignment: page.wide ? Qt.AlignRight | Qt.AlignVCenter : Qt.AlignLeft
+        }
+    }
+
+    // A number field whose text field carries the box's name too: screen readers reach it on
+    // its own.
+    component NumberBox: SpinBox {
+        id: box
+        editable: true
+        contentItem: TextInput {
+            text: box.displayText
+            font: box.font
+            color: box.enabled ? box.Material.foreground : box.Material.hintTextColor
+            selectionColor: box.Material.textSelectionColor
+            selectedTextColor: box.Material.foreground
+            horizontalAlignment: Qt.AlignHCenter
+            verticalAlignment: Qt.AlignVCenter
+            cursorDelegate: CursorDelegate { }
+            readOnly: !box.editable
+            validator: box.validator
+            inputMethodHints: box.inputMethodHints
+            clip: width < implicitWidth
+            Accessible.name: box.Accessible.name
         }
     }
 
@@ -128,11 +151,10 @@ Card {
         title: "Parallel downloads"
         subtitle: "How many downloads run at once; the others wait their turn"
         fixedBy: page.settings.fixedBy.parallel ?? ""
-        SpinBox {
+        NumberBox {
             objectName: "settingsParallel"
             from: 1
             to: 16
-            editable: true
             value: page.settings.parallelDownloads
             Accessible.name: "Parallel downloads"
             onValueModified: page.settings.parallelDownloads = value
@@ -150,14 +172,13 @@ Card {
             Accessible.name: "Limit download speed"
             onToggled: page.settings.speedLimitKiB = checked ? speedBox.value : 0
         }
-        SpinBox {
+        NumberBox {
             id: speedBox
             objectName: "settingsSpeedLimit"
             enabled: speedSwitch.checked
             from: 16
             to: 1048576
             stepSize: 128
-            editable: true
             value: page.settings.speedLimitKiB > 0 ? page.settings.speedLimitKiB : 1024
             Accessible.name: "Speed limit in KiB per second"
             onValueModified: page.settings.speedLimitKiB = value
