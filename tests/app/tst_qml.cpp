@@ -539,6 +539,26 @@ private slots:
         QVERIFY(!row->isVisible());
     }
 
+    // Turned off on the Settings page, the suggestion is not offered, and the one shown goes.
+    void clipboardSuggestionTurnedOff() {
+        DownloadForm *form = page->downloadForm();
+        form->setLinkText(QString());
+        setClipboardText(QStringLiteral("https://k.example.com/9"));
+        leaveAndReturn();
+        QQuickItem *row = item("clipboardSuggestion");
+        QTRY_VERIFY(row->isVisible());
+        page->settingsScreen()->setClipboardSuggestion(false);
+        QTRY_VERIFY(!row->isVisible());
+        setClipboardText(QStringLiteral("https://k.example.com/10"));
+        leaveAndReturn();
+        QVERIFY(!row->isVisible());
+        page->settingsScreen()->setClipboardSuggestion(true);
+        setClipboardText(QStringLiteral("https://k.example.com/11"));
+        leaveAndReturn();
+        QTRY_VERIFY(row->isVisible());
+        page->linkIntake()->dismissSuggestion();
+    }
+
     void dismissedSuggestionStaysAway() {
         DownloadForm *form = page->downloadForm();
         form->setLinkText(QString());
