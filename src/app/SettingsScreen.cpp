@@ -136,6 +136,9 @@ void SettingsScreen::openFolder() {
 }
 
 bool SettingsScreen::store(Key key, const QVariant &value) {
+    // A value the environment fixes stays as it is.
+    if (Preferences::isOverridden(key))
+        return false;
     try {
         Preferences::store(key, value);
         return true;

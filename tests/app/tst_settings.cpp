@@ -156,6 +156,10 @@ private slots:
         QCOMPARE(parts.page.chooseFolder(stored.path()),
                  QStringLiteral("The folder is set by VIDLARK_DOWNLOAD_FOLDER."));
         QCOMPARE(parts.engine.downloadFolder(), fixed.path());
+        parts.page.setParallelDownloads(5);
+        parts.page.setSpeedLimitKiB(0);
+        QCOMPARE(parts.page.parallelDownloads(), 1);
+        QCOMPARE(parts.page.speedLimitKiB(), 64);
     }
 
     // A folder is taken only when finished downloads can be written into it; a refusal says
