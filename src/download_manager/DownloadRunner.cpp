@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -139,6 +141,21 @@ struct UnusableFolder : std::exception {
 void requireUsable(const QString &folder) {
     if (const QString why = DownloadFolder::unusableReason(folder); !why.isEmpty())
         throw UnusableFolder(why);
+}
+
+// Moves a finished file into its folder: renamed within one file system; across file systems (a
+// chosen folder on another disk) copied, which shows the file under its name only once it is
+// whole, and the original removed after.
+bool moveFinishedFile(const QString &from, const QString &to) {
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(),
+                            QFile::encodeName(to).toStdString(), error);
+    if (!error)
+        return true;
+    if (error != std::errc::cross_device_link || !QFile::copy(from, to))
+        return false;
+    QFile::remove(from);
+    return true;
 }
 
 // What a failed job shows as its error.
@@ -428,7 +445,7 @@ QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult
     if (!m_targetFolder.isEmpty())
         requireUsable(folder);
     const QString outputFile = freeFilePath(folder, QFileInfo(result.outputFile).fileName());
-    if (!QFile::rename(result.outputFile, outputFile))
+    if (!moveFinishedFile(result.outputFile, outputFile))
         throw Failure(QStringLiteral("Could not move the finished file into the downloads "
                                      "folder, path = '") +
                           result.outputFile + u'\'',

@@ -415,6 +415,30 @@ private slots:
         QCOMPARE(readFile(chosen + QStringLiteral("/clip.mp4")).size(), 2048);
     }
 
+    // A chosen folder on another file system (another disk) gets the whole file, and the
+    // working folder goes.
+    void chosenFolderOnAnotherFileSystem() {
+        if (geteuid() != 0)
+            QSKIP("mounting a file system needs root");
+        QTemporaryDir chosen;
+        const QByteArray mountPoint = QFile::encodeName(chosen.path());
+        if (mount("vidlark-test", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("cannot mount a tmpfs here");
+        const auto unmount = qScopeGuard([&] { umount(mountPoint.constData()); });
+        Setup setup(kSucceed);
+        setup.engine.setDownloadFolder(chosen.path());
+        await(setup.engine.enqueueDownloads(DownloadOptions{.selector = QStringLiteral("best")},
+                                            {QStringLiteral("https://a.com/v")}));
+        const DownloadJob job = setup.waitForEnd();
+        QVERIFY2(job.state == JobState::Completed, qPrintable(job.error.value_or(QString())));
+        QCOMPARE(
+            QDir(chosen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("clip.mp4")});
+        QCOMPARE(readFile(chosen.filePath(QStringLiteral("clip.mp4"))).size(), 2048);
+        QVERIFY(
+            !QFileInfo::exists(setup.engine.downloadsDir() + QStringLiteral("/.parts/") + job.id));
+    }
+
     void workFoldersOfGoneJobsAreRemovedAtStart() {
         Setup setup(kSucceed);
         const QString stale = setup.engine.downloadsDir() + QStringLiteral("/.parts/123");
