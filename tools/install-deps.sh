@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-webengine-dev
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtquick-templates qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
-  qml6-module-qtmultimedia qml6-module-qtwebengine
+  qml6-module-qtmultimedia qml6-module-qtwebengine qml6-module-qt-labs-folderlistmodel
   gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad
   qcoro-qt6-dev librnp-dev libzip-dev

@@ -207,6 +207,24 @@ int main(int argc, char *argv[]) {
                 QStringLiteral("/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
         }
     };
+    // The Settings page, at a phone-like width too; with a refused folder choice.
+    auto shootSettings = [&] {
+        page->setCurrentPage(HomePage::Page::Settings);
+        page->settingsScreen()->chooseFolder(
+            QString(home.path() + QStringLiteral("/no-such-folder")));
+        for (const QSize size : {QSize(1280, 800), QSize(480, 900)}) {
+            window->resize(size);
+            settle();
+            window->grabWindow().save(
+                out + QStringLiteral("/settings-%1x%2.png").arg(size.width()).arg(size.height()));
+        }
+        page->setCurrentPage(HomePage::Page::Download);
+    };
+    // "<folder> settings" renders only the Settings page.
+    if (argc > 2 && qstrcmp(argv[2], "settings") == 0) {
+        shootSettings();
+        return 0;
+    }
     shoot(QStringLiteral("download-empty"));
     // Links on the clipboard when the window becomes active, and the keyboard on the paste
     // button.
@@ -342,6 +360,7 @@ int main(int argc, char *argv[]) {
     shoot(QStringLiteral("history"));
     page->setCurrentPage(HomePage::Page::About);
     shoot(QStringLiteral("about"));
+    shootSettings();
     page->setCurrentPage(HomePage::Page::Download);
 
     auto openPopup = [&](const char *name, const QString &shot) {

@@ -36,7 +36,9 @@ HomePage::HomePage(QObject *parent)
                }},
           this))
     , m_siteProfile(new SiteProfile(this))
-    , m_notifier(new DesktopNotifier(this)) {
+    , m_notifier(new DesktopNotifier(this))
+    , m_settingsScreen(new SettingsScreen(m_engine, m_downloadForm, m_linkIntake, m_notifier,
+                                          m_settings, m_status, this)) {
     connect(m_status, &StatusLine::textChanged, this, &HomePage::statusTextChanged);
     connect(m_engine, &DownloadEngine::engineVersionChanged, this, &HomePage::engineVersionChanged);
     connect(m_engine, &DownloadEngine::runtimeVersionChanged, this,
@@ -49,8 +51,8 @@ HomePage::HomePage(QObject *parent)
         connect(m_engine, &DownloadEngine::jobsPublished, m_queue, &QueueScreen::applyJobs));
     m_subscriptions.append(
         connect(m_engine, &DownloadEngine::jobsPublished, m_notifier, &DesktopNotifier::applyJobs));
-    m_subscriptions.append(connect(m_engine, &DownloadEngine::downloadsDirReady, m_settings,
-                                   &SettingsSheets::setDownloadsDir));
+    m_subscriptions.append(connect(m_engine, &DownloadEngine::downloadsDirReady, m_settingsScreen,
+                                   &SettingsScreen::setDefaultFolder));
     m_subscriptions.append(connect(m_engine, &DownloadEngine::historyPublished, m_history,
                                    &HistoryScreen::applyHistory));
     m_subscriptions.append(connect(m_engine, &DownloadEngine::message, this, &HomePage::onMessage));
@@ -110,6 +112,7 @@ void HomePage::setCurrentPage(Page page) {
     case Page::Download:
     case Page::History:
     case Page::About:
+    case Page::Settings:
         break;
     default:
         page = Page::Download;

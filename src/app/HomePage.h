@@ -2,6 +2,7 @@
 
 #include "app/AboutActions.h"
 #include "app/QuitGuard.h"
+#include "app/SettingsScreen.h"
 #include "app/SettingsSheets.h"
 #include "download_page/DownloadForm.h"
 #include "download_page/LinkIntake.h"
@@ -44,6 +45,7 @@ class HomePage : public QObject {
     Q_PROPERTY(QueueScreen *queue READ queue CONSTANT)
     Q_PROPERTY(HistoryScreen *history READ history CONSTANT)
     Q_PROPERTY(SettingsSheets *settings READ settings CONSTANT)
+    Q_PROPERTY(SettingsScreen *settingsScreen READ settingsScreen CONSTANT)
     Q_PROPERTY(AboutActions *about READ about CONSTANT)
     // What closing the window does while downloads run.
     Q_PROPERTY(QuitGuard *quitGuard READ quitGuard CONSTANT)
@@ -51,7 +53,7 @@ class HomePage : public QObject {
     Q_PROPERTY(SiteLogin *siteLogin READ siteLogin NOTIFY siteLoginChanged)
 public:
     // The page in the content area, chosen in the side menu.
-    enum class Page { Download, History, About };
+    enum class Page { Download, History, About, Settings };
     Q_ENUM(Page)
 
     explicit HomePage(QObject *parent = nullptr);
@@ -74,6 +76,7 @@ public:
     QueueScreen *queue() const { return m_queue; }
     HistoryScreen *history() const { return m_history; }
     SettingsSheets *settings() const { return m_settings; }
+    SettingsScreen *settingsScreen() const { return m_settingsScreen; }
     AboutActions *about() const { return m_about; }
     QuitGuard *quitGuard() const { return m_quitGuard; }
     SiteLogin *siteLogin() const { return m_siteLogin; }
@@ -119,6 +122,7 @@ private:
     QuitGuard *m_quitGuard;
     SiteProfile *m_siteProfile;
     DesktopNotifier *m_notifier;
+    SettingsScreen *m_settingsScreen;
     SiteLogin *m_siteLogin = nullptr;
     QList<QMetaObject::Connection> m_subscriptions;
     // The subscription to the remote download switch; one per page, replaced on each start-up run.

@@ -83,6 +83,13 @@ Item {
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
             }
+            SettingsPage {
+                visible: homeState.currentPage === HomePage.Settings
+                settings: homeState.settingsScreen
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+            }
 
             Item { Layout.preferredHeight: 16 }
         }

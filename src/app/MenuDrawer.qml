@@ -102,6 +102,14 @@ Drawer {
             subtitle: "Open a site once to save session cookies"
             onClicked: { drawer.close(); drawer.page.openSiteLogin() }
         }
+        Entry {
+            objectName: "menuSettings"
+            text: "Settings"
+            glyph: "settings"
+            subtitle: "Folder, speed limit and defaults"
+            selected: drawer.page.currentPage === HomePage.Settings
+            onClicked: { drawer.close(); drawer.page.currentPage = HomePage.Settings }
+        }
 
         Item { Layout.fillHeight: true }
 

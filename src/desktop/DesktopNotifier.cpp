@@ -46,7 +46,7 @@ void DesktopNotifier::applyJobs(const JobList &jobs) {
             continue;
         }
         const bool ended = !m_states.isEmpty() && m_states.contains(job.id);
-        if (!ended || m_active)
+        if (!ended || m_active || !m_enabled)
             continue;
         // A job that failed before the engine named the media goes by its link.
         const QString name = job.title.value_or(job.url);

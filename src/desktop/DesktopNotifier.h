@@ -19,10 +19,13 @@ public:
     // Takes a job list as the engine published it; a job that ran in the last list and has
     // ended in this one is told about when the app is not active.
     void applyJobs(const JobList &jobs);
+    // Whether notifications are shown at all (a setting).
+    void setEnabled(bool enabled) { m_enabled = enabled; }
 
 private:
     void notify(const QString &summary, const QString &body);
 
     QHash<QString, JobState> m_states;
     bool m_active = true;
+    bool m_enabled = true;
 };

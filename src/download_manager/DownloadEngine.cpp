@@ -2,7 +2,7 @@
 
 #include "base/Failure.h"
 #include "base/Logging.h"
-#include "base/Settings.h"
+#include "base/Preferences.h"
 #include "download_manager/HistoryStore.h"
 #include "download_manager/JobBoard.h"
 #include "download_manager/JobQueue.h"
@@ -84,7 +84,9 @@ DownloadEngine::DownloadEngine(QObject *parent)
     , m_publishSoon(new QTimer(this)) {
     qRegisterMetaType<JobList>();
     qRegisterMetaType<HistoryList>();
-    m_queue->setLimit(Settings::maxParallelDownloads());
+    m_queue->setLimit(Preferences::parallelDownloads());
+    m_runner->setSpeedLimit(Preferences::speedLimitKiB());
+    m_runner->setTargetFolder(Preferences::downloadFolder());
     // However many jobs change in one turn of the event loop, the list goes out once.
     m_publishSoon->setSingleShot(true);
     m_publishSoon->setInterval(0);
@@ -149,6 +151,18 @@ QString DownloadEngine::queueFile() const {
 
 void DownloadEngine::setMaxParallelDownloads(int count) {
     m_queue->setLimit(count);
+}
+
+void DownloadEngine::setDownloadFolder(const QString &folder) {
+    m_runner->setTargetFolder(folder);
+}
+
+QString DownloadEngine::downloadFolder() const {
+    return m_runner->targetFolder();
+}
+
+void DownloadEngine::setSpeedLimit(int kib) {
+    m_runner->setSpeedLimit(kib);
 }
 
 bool DownloadEngine::hasUnfinishedDownloads() const {

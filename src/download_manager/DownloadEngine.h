@@ -82,6 +82,14 @@ public:
     QString queueNotice() const { return m_queueNotice; }
     // How many downloads may run at once; more wait in line.
     void setMaxParallelDownloads(int count);
+    // Where finished downloads go: the folder the user chose (checked by then with
+    // DownloadFolder::problem), or the downloads folder when empty. Set from the preferences
+    // when the engine is made, as are the limits.
+    void setDownloadFolder(const QString &folder);
+    // The folder finished downloads go into now; empty before initialize() unless one is chosen.
+    QString downloadFolder() const;
+    // The most each download may fetch per second, in KiB (0: no limit), from its next run on.
+    void setSpeedLimit(int kib);
     // Whether a download runs or waits for its turn.
     bool hasUnfinishedDownloads() const;
     // Throws the error that kept history.json from loading, unless it has loaded; until then

@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "base/WholeFile.h"
 #include "download_manager/AttemptOutput.h"
+#include "download_manager/DownloadFolder.h"
 #include "download_manager/HistoryStore.h"
 #include "download_manager/JobBoard.h"
 #include "engine/FfmpegLocator.h"
@@ -24,6 +25,8 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -128,6 +131,45 @@ QString historyNotSavedText(const QString &reason) {
            QStringLiteral("). It is saved as soon as there is room.");
 }
 
+// The folder finished files go into cannot be used; its text is what the job says, as it is.
+struct UnusableFolder : std::exception {
+    QString reason;
+    explicit UnusableFolder(QString why)
+        : reason(std::move(why)) {}
+    const char *what() const noexcept override { return "the download folder cannot be used"; }
+};
+
+void requireUsable(const QString &folder) {
+    if (const QString why = DownloadFolder::unusableReason(folder); !why.isEmpty())
+        throw UnusableFolder(why);
+}
+
+// Moves a finished file into its folder: renamed within one file system; across file systems (a
+// chosen folder on another disk) copied, which shows the file under its name only once it is
+// whole, and the original removed after.
+bool moveFinishedFile(const QString &from, const QString &to) {
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(),
+                            QFile::encodeName(to).toStdString(), error);
+    if (!error)
+        return true;
+    if (error != std::errc::cross_device_link || !QFile::copy(from, to))
+        return false;
+    QFile::remove(from);
+    return true;
+}
+
+// What a failed job shows as its error.
+QString jobError(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const UnusableFolder &unusable) {
+        return unusable.reason;
+    } catch (...) {
+        return errorText(failure);
+    }
+}
+
 } // namespace
 
 // The runner's hold on a running job: whether it has been cancelled, whether its file is being
@@ -156,6 +198,16 @@ void DownloadRunner::setPaths(const QString &engineFile, const QString &download
     m_engineFile = engineFile;
     m_downloadsDir = downloadsDir;
     m_siteCookieFile = siteCookieFile;
+}
+
+QString DownloadRunner::targetFolder() const {
+    return m_targetFolder.isEmpty() ? m_downloadsDir : m_targetFolder;
+}
+
+QStringList DownloadRunner::speedLimitArgs(int kib) {
+    if (kib <= 0)
+        return {};
+    return {QStringLiteral("--limit-rate"), QString::number(kib) + u'K'};
 }
 
 QString DownloadRunner::newJobId() {
@@ -263,6 +315,9 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
     m_running.insert(id, &control);
     std::exception_ptr failure;
     try {
+        // A chosen folder that has gone fails the job before anything is downloaded for it.
+        if (!m_targetFolder.isEmpty())
+            requireUsable(m_targetFolder);
         const AttemptResult result = co_await runPasses(id, request);
         if (result.succeeded) {
             control.completing = true;
@@ -281,7 +336,7 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
     } else if (failure) {
         JobChanges failed;
         failed.state = control.cancelled ? JobState::Cancelled : JobState::Failed;
-        failed.error = control.cancelled ? DownloadJob::cancelledError : errorText(failure);
+        failed.error = control.cancelled ? DownloadJob::cancelledError : jobError(failure);
         m_jobs->update(id, QStringLiteral("Failed"), failed);
     }
     m_cannotMerge.remove(id);
@@ -385,10 +440,13 @@ QCoro::Task<AttemptResult> DownloadRunner::tryVariant(BrowserChoice browser, qsi
 }
 
 QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult result) {
-    // The file leaves the working folder under a name no other download has.
-    const QString outputFile =
-        freeFilePath(m_downloadsDir, QFileInfo(result.outputFile).fileName());
-    if (!QFile::rename(result.outputFile, outputFile))
+    // The file leaves the working folder under a name no other download has. The finished file
+    // stays in the working folder when the chosen folder has gone, so a retry only moves it.
+    const QString folder = targetFolder();
+    if (!m_targetFolder.isEmpty())
+        requireUsable(folder);
+    const QString outputFile = freeFilePath(folder, QFileInfo(result.outputFile).fileName());
+    if (!moveFinishedFile(result.outputFile, outputFile))
         throw Failure(QStringLiteral("Could not move the finished file into the downloads "
                                      "folder, path = '") +
                           result.outputFile + u'\'',
@@ -396,7 +454,7 @@ QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult
     QDir(workDir(jobId)).removeRecursively();
     const qint64 size = QFileInfo(outputFile).size();
     const QString title = result.title.value_or(url);
-    HistoryEntry entry{jobId, title, result.thumbnail, outputFile, size, Instant::now()};
+    HistoryEntry entry{jobId, title, result.thumbnail, outputFile, size, Instant::now(), folder};
     // The file is in the downloads folder: the job has completed whether or not the history
     // could be written. An entry that could not be saved stays in memory and goes into the file
     // with the next save that succeeds (HistoryStore tries again by itself).
@@ -426,6 +484,7 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
                       FailureKind::FileSystem);
     const RunCookies cookies(m_siteCookieFile); // kept until the run has ended
     const QStringList arguments =
+        speedLimitArgs(m_speedLimitKiB) +
         commandLine(browser, selector, url, dir, m_ffmpegLocation, cookies.arguments());
     ProcessHandle process = co_await startProcess(m_engineFile, arguments);
     QProcess *child = process.get();

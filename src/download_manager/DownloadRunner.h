@@ -64,13 +64,23 @@ class DownloadRunner : public QObject {
 public:
     DownloadRunner(JobBoard *jobs, HistoryStore *history, QObject *parent = nullptr);
 
-    // Where the engine program is, where downloads go and where the Site Login sign-ins are
-    // exported (none when empty); set before the first job.
+    // Where the engine program is, the downloads folder (the default for finished files) and where
+    // the Site Login sign-ins are exported (none when empty); set before the first job.
     void setPaths(const QString &engineFile, const QString &downloadsDir,
                   const QString &siteCookieFile = {});
     // Where the ffmpeg program the engine merges formats with is (FfmpegProgram::location);
     // empty when none is known (the engine then looks for one itself).
     void setFfmpegLocation(const QString &location) { m_ffmpegLocation = location; }
+    // The folder the user chose for finished downloads; empty for the downloads folder. Working
+    // folders stay under the downloads folder, so the chosen one never holds unfinished files.
+    // A job takes the folder in force when its file is put in place.
+    void setTargetFolder(const QString &folder) { m_targetFolder = folder; }
+    QString targetFolder() const;
+    // The most each engine run may download per second, in KiB; 0 for no limit. Runs that have
+    // started keep the limit they started with.
+    void setSpeedLimit(int kib) { m_speedLimitKiB = kib; }
+    // The engine's options for the limit ("--limit-rate"); none for 0.
+    static QStringList speedLimitArgs(int kib);
     // The folder, inside the downloads folder, that holds one working folder per job. A job
     // downloads into its own working folder (so that a retry resumes its partial files and no
     // job can take another's file), and its finished file is then moved into the downloads
@@ -150,6 +160,8 @@ private:
     QString m_downloadsDir;
     QString m_ffmpegLocation;
     QString m_siteCookieFile;
+    QString m_targetFolder;
+    int m_speedLimitKiB = 0;
     EngineTimings m_timings;
     QHash<QString, DownloadRequest> m_requests;
     // The jobs whose run is under way; each control lives in its job's run.

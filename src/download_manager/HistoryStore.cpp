@@ -146,14 +146,17 @@ QCoro::Task<std::optional<HistoryEntry>> HistoryStore::remove(QString jobId) {
 }
 
 void HistoryStore::deleteDownloadedFile(const HistoryEntry &entry,
-                                        const QString &downloadsDir) const {
+                                        const QString &defaultFolder) const {
     const QFileInfo file(entry.outputFile);
     if (entry.outputFile.isEmpty() || !file.isFile())
         return;
+    // Each entry stays inside the folder it was downloaded into, whatever folder is chosen now;
+    // both sides are compared with links and ".." resolved.
     const QString path = file.canonicalFilePath();
-    const QString folder = QFileInfo(downloadsDir).canonicalFilePath();
-    if (folder.isEmpty() || !path.startsWith(folder + u'/')) {
-        qCInfo(lcDownloads) << "not deleting a file outside the downloads folder" << path;
+    const QString folder =
+        QFileInfo(entry.folder.isEmpty() ? defaultFolder : entry.folder).canonicalFilePath();
+    if (folder.isEmpty() || folder == QStringLiteral("/") || !path.startsWith(folder + u'/')) {
+        qCInfo(lcDownloads) << "not deleting a file outside its download folder" << path;
         return;
     }
     for (const HistoryEntry &other : m_entries) {

@@ -49,9 +49,9 @@ public:
     // gone from the list even when the save fails.
     QCoro::Task<std::optional<HistoryEntry>> remove(QString jobId);
     // Deletes the downloaded file of a removed entry, if there is one, but only when it lies
-    // inside the downloads folder and no entry still in the history lists it; a failure is
-    // only logged.
-    void deleteDownloadedFile(const HistoryEntry &entry, const QString &downloadsDir) const;
+    // inside the folder the entry was downloaded into (defaultFolder for an entry that names
+    // none) and no entry still in the history lists it; a failure is only logged.
+    void deleteDownloadedFile(const HistoryEntry &entry, const QString &defaultFolder) const;
 
 private:
     struct FileContent;

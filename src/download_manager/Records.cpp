@@ -167,6 +167,8 @@ QByteArray HistoryEntry::toJson() const {
     out.key(u"outputFile").string(outputFile);
     out.key(u"filesize").number(filesize);
     out.key(u"completedAt").string(completedAt.toIsoString());
+    if (!folder.isEmpty())
+        out.key(u"folder").string(folder);
     out.endObject();
     return out.take();
 }
@@ -201,6 +203,7 @@ HistoryEntry HistoryEntry::fromJson(const QJsonObject &object) {
 
     const QString completed = text(u"completedAt", u"completed_at", {});
     entry.completedAt = Instant::parseIso(completed).value_or(Instant::now());
+    entry.folder = text(u"folder", {}, {});
     return entry;
 }
 

@@ -94,7 +94,11 @@ struct HistoryEntry {
     QString outputFile;
     qint64 filesize = 0;
     Instant completedAt;
+    // The folder the file was downloaded into, which Delete stays inside; empty for the built-in
+    // downloads folder (entries written before a folder could be chosen have none).
+    QString folder;
 
+    // "folder" is written only when it is set.
     QByteArray toJson() const;
     // Tolerant reader; throws a Failure when "filesize" holds something other than a number.
     static HistoryEntry fromJson(const QJsonObject &object);

@@ -42,6 +42,10 @@ template <typename Change> void DownloadForm::changeFlags(Change change) {
         emit downloadsBlockedChanged();
 }
 
+DownloadOptions DownloadForm::builtInDefaultOptions() {
+    return DownloadOptions{.selector = kVideoDefaultSelector};
+}
+
 void DownloadForm::setLinkText(const QString &text) {
     if (m_linkText == text)
         return;
@@ -216,11 +220,12 @@ QCoro::Task<> DownloadForm::queueLinks() {
         m_status->show(refusalText(), StatusLine::Kind::Problem);
         co_return;
     }
-    const DownloadOptions options{
-        .selector = m_audioOnly
-                        ? kAudioSelector
-                        : (m_selectedQuality ? m_selectedQuality->selector : kVideoDefaultSelector),
+    DownloadOptions options{
+        .selector = m_audioOnly ? kAudioSelector
+                                : (m_selectedQuality ? m_selectedQuality->selector : QString()),
         .audioOnly = m_audioOnly};
+    if (options.selector.isEmpty())
+        options = m_defaultOptions;
     // One link in the box, and it is the one analysed (as pasted or once expanded): queue the
     // analysed page's address. Any other link is queued as it stands.
     const bool analysedLink =

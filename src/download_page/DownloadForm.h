@@ -1,5 +1,6 @@
 #pragma once
 
+#include "download_manager/DownloadOptions.h"
 #include "download_page/QualityListModel.h"
 #include "engine/MediaInfo.h"
 
@@ -70,6 +71,10 @@ public:
 
     // Set by the home page: the engine's readiness gates the buttons.
     void setEngineReady(bool ready);
+    // What "Download selected" downloads when no quality row is chosen and "audio only" is off
+    // (the Settings page's default quality); the built-in choice until set.
+    void setDefaultOptions(const DownloadOptions &options) { m_defaultOptions = options; }
+    static DownloadOptions builtInDefaultOptions();
     // The remote switch's value, and whether it has answered (or is known to be absent).
     void setDownloadControls(bool familyDownloadsEnabled, bool loaded);
 
@@ -130,6 +135,7 @@ private:
     // page's own address. Only these are replaced by that address when queueing.
     QStringList m_analysedLinks;
     std::optional<QualityOption> m_selectedQuality;
+    DownloadOptions m_defaultOptions = builtInDefaultOptions();
     bool m_engineReady = false;
     bool m_analysing = false;
     bool m_signInOffered = false;

@@ -93,8 +93,14 @@ void LinkIntake::onFocusWindowChanged(QWindow *window) {
         offerClipboard();
 }
 
+void LinkIntake::setSuggestionsEnabled(bool enabled) {
+    m_suggestionsEnabled = enabled;
+    if (!enabled)
+        setSuggested({});
+}
+
 void LinkIntake::offerClipboard() {
-    if (!m_form->linkText().trimmed().isEmpty())
+    if (!m_suggestionsEnabled || !m_form->linkText().trimmed().isEmpty())
         return;
     const QString text = clipboardText();
     if (text == m_offeredText)

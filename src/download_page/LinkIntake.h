@@ -27,6 +27,10 @@ public:
     int suggestedCount() const { return int(m_suggested.size()); }
     QString suggestionText() const;
 
+    // Whether the clipboard suggestion is offered at all (a setting); turning it off takes back
+    // the one shown.
+    void setSuggestionsEnabled(bool enabled);
+
     // Adds the clipboard's text (or, without text, its web links) to the link box.
     Q_INVOKABLE void paste();
     // Whether the clipboard's text is too long to go into the box as it is; the box's own paste
@@ -55,4 +59,5 @@ private:
     QStringList m_suggested;
     // The clipboard text of the last suggestion: taken or dismissed, it is not offered again.
     QString m_offeredText;
+    bool m_suggestionsEnabled = true;
 };

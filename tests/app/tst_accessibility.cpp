@@ -93,6 +93,7 @@ private slots:
         QTest::addRow("Download page") << HomePage::Page::Download << QString();
         QTest::addRow("History page") << HomePage::Page::History << QString();
         QTest::addRow("About page") << HomePage::Page::About << QString();
+        QTest::addRow("Settings page") << HomePage::Page::Settings << QString();
         QTest::addRow("menu") << HomePage::Page::Download << "menuDrawer";
         QTest::addRow("bridge sheet") << HomePage::Page::Download << "bridgeSheet";
         QTest::addRow("folder sheet") << HomePage::Page::Download << "folderSheet";

@@ -126,11 +126,11 @@ private slots:
     void randomSwitchesAnalysesAndResizes() {
         QRandomGenerator random(20261216);
         const QList<HomePage::Page> pages{HomePage::Page::Download, HomePage::Page::History,
-                                          HomePage::Page::About};
+                                          HomePage::Page::About, HomePage::Page::Settings};
         for (int step = 0; step < 50; ++step) {
             switch (random.bounded(3)) {
             case 0:
-                switchTo(pages.at(random.bounded(3)));
+                switchTo(pages.at(random.bounded(int(pages.size()))));
                 break;
             case 1:
                 showMedia(step);

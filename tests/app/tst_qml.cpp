@@ -17,7 +17,9 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
@@ -301,6 +303,47 @@ private slots:
         QTRY_VERIFY(item("downloadPage"));
     }
 
+    // The Settings page from the menu: the folder in force, a refused choice with its reason,
+    // a chosen folder that the menu and the Download Folder sheet show too, and going back.
+    void settingsPageShowsTheFolderAndItsChoices() {
+        QMetaObject::invokeMethod(item<QObject>("menuDrawer"), "open");
+        QMetaObject::invokeMethod(item("menuSettings"), "clicked");
+        QCOMPARE(page->currentPage(), HomePage::Page::Settings);
+        QTRY_VERIFY(item("settingsPage") && item("settingsPage")->isVisible());
+        QVERIFY(item("menuSettings")->property("highlighted").toBool());
+        SettingsScreen *settings = page->settingsScreen();
+        const QString builtIn = settings->folderLabel();
+        QVERIFY(!builtIn.isEmpty());
+        QCOMPARE(item("settingsFolderLabel")->property("text").toString(),
+                 builtIn + QStringLiteral("  (default)"));
+        QVERIFY(!item("settingsResetFolder")->property("enabled").toBool());
+
+        QTemporaryDir chosen;
+        QVERIFY(!settings->chooseFolder(chosen.filePath(QStringLiteral("missing"))).isEmpty());
+        QTRY_VERIFY(item("settingsFolderProblem")->isVisible());
+        QCOMPARE(item("settingsFolderProblem")->property("text").toString(),
+                 QStringLiteral("The folder does not exist."));
+        QCOMPARE(settings->chooseFolder(QUrl::fromLocalFile(chosen.path())), QString());
+        QTRY_VERIFY(!item("settingsFolderProblem")->isVisible());
+        QCOMPARE(item("settingsFolderLabel")->property("text").toString(), chosen.path());
+        QCOMPARE(item("menuFolder")->property("subtitle").toString(), chosen.path());
+        QCOMPARE(page->settings()->folderLabel(), chosen.path());
+        QVERIFY(item("settingsResetFolder")->property("enabled").toBool());
+
+        settings->setParallelDownloads(1);
+        QCOMPARE(item("settingsParallel")->property("value").toInt(), 1);
+        QVERIFY(!item("settingsSpeedSwitch")->property("checked").toBool());
+        settings->setSpeedLimitKiB(300);
+        QVERIFY(item("settingsSpeedSwitch")->property("checked").toBool());
+        QCOMPARE(item("settingsSpeedLimit")->property("value").toInt(), 300);
+
+        QMetaObject::invokeMethod(item("settingsResetFolder"), "clicked");
+        QCOMPARE(settings->folderLabel(), builtIn);
+        settings->setParallelDownloads(4);
+        settings->setSpeedLimitKiB(0);
+        page->setCurrentPage(HomePage::Page::Download);
+    }
+
     void tabMovesThroughThePage_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<int>("key");
@@ -494,6 +537,26 @@ private slots:
         form->setLinkText(QString());
         leaveAndReturn();
         QVERIFY(!row->isVisible());
+    }
+
+    // Turned off on the Settings page, the suggestion is not offered, and the one shown goes.
+    void clipboardSuggestionTurnedOff() {
+        DownloadForm *form = page->downloadForm();
+        form->setLinkText(QString());
+        setClipboardText(QStringLiteral("https://k.example.com/9"));
+        leaveAndReturn();
+        QQuickItem *row = item("clipboardSuggestion");
+        QTRY_VERIFY(row->isVisible());
+        page->settingsScreen()->setClipboardSuggestion(false);
+        QTRY_VERIFY(!row->isVisible());
+        setClipboardText(QStringLiteral("https://k.example.com/10"));
+        leaveAndReturn();
+        QVERIFY(!row->isVisible());
+        page->settingsScreen()->setClipboardSuggestion(true);
+        setClipboardText(QStringLiteral("https://k.example.com/11"));
+        leaveAndReturn();
+        QTRY_VERIFY(row->isVisible());
+        page->linkIntake()->dismissSuggestion();
     }
 
     void dismissedSuggestionStaysAway() {

@@ -310,6 +310,20 @@ private slots:
         QCOMPARE(noticesUpTo(notifier).size(), 0);
     }
 
+    // Turned off in the settings, a job's end is not told; turned on again, the next one is.
+    void notificationsTurnedOffShowNothing() {
+        DesktopNotifier notifier;
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        notifier.setEnabled(false);
+        notifier.applyJobs({job(QStringLiteral("a"), JobState::Running)});
+        notifier.applyJobs({job(QStringLiteral("a"), JobState::Failed, QStringLiteral("x"))});
+        QCOMPARE(noticesUpTo(notifier).size(), 0);
+        notifier.setEnabled(true);
+        notifier.applyJobs({job(QStringLiteral("b"), JobState::Running)});
+        notifier.applyJobs({job(QStringLiteral("b"), JobState::Completed)});
+        QCOMPARE(noticesUpTo(notifier).size(), 1);
+    }
+
     // The page: a job that fails in the background is told about, the download folder is shown
     // and opened where the files go, and "Show in folder" on a History row reaches the file
     // manager.

@@ -11,11 +11,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <sys/mount.h>
+#include <unistd.h>
 
 // Fake engine bodies (bash), kept in a file of their own.
 extern const QByteArray kSucceed;
@@ -295,6 +299,144 @@ private slots:
         await(setup.engine.deleteHistoryEntry(history.at(0).jobId));
         QVERIFY(!QFileInfo::exists(history.at(0).outputFile));
         QVERIFY(QFileInfo::exists(history.at(1).outputFile));
+    }
+
+    // A folder of the user's choice: the real engine downloads at the set rate into the
+    // working folder, which stays in the app's own place, and the finished file alone lands in
+    // the chosen folder. Its entry keeps that folder, so Delete still finds the file there after
+    // another folder has been chosen.
+    void realEngineDownloadsIntoTheChosenFolder() {
+        QTemporaryDir chosen;
+        QTemporaryDir later;
+        Setup setup(Installed{loggingLauncher()}, [] {});
+        setup.engine.setDownloadFolder(chosen.path());
+        setup.engine.setSpeedLimit(4096);
+        const QString link = MediaServer::instance().plainMp4Url();
+        await(setup.engine.enqueueDownloads(
+            DownloadOptions{.selector = QStringLiteral("best[height<=360]/best")}, {link}));
+        const DownloadJob job = setup.waitForEnd();
+        QVERIFY2(job.state == JobState::Completed, qPrintable(job.error.value_or(QString())));
+
+        const HistoryEntry entry = setup.engine.history().first();
+        QCOMPARE(entry.outputFile, chosen.path() + QStringLiteral("/plain.mp4"));
+        QCOMPARE(entry.folder, chosen.path());
+        QCOMPARE(entry.filesize, QFileInfo(entry.outputFile).size());
+        QCOMPARE(
+            QDir(chosen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("plain.mp4")});
+        QCOMPARE(QDir(setup.engine.downloadsDir()).entryList(QDir::Files), QStringList());
+        const QList<QStringList> downloads =
+            callsWith(setup.engine.engineFile(), QStringLiteral("-f"));
+        QVERIFY(!downloads.isEmpty());
+        for (const QStringList &call : downloads) {
+            QCOMPARE(call.value(call.indexOf(QStringLiteral("--limit-rate")) + 1),
+                     QStringLiteral("4096K"));
+            QCOMPARE(call.value(call.indexOf(QStringLiteral("--paths")) + 1),
+                     setup.engine.downloadsDir() + QStringLiteral("/.parts/") + job.id);
+        }
+
+        // A later choice neither moves the file nor keeps Delete from it.
+        setup.engine.setDownloadFolder(later.path());
+        setup.engine.setSpeedLimit(0);
+        await(setup.engine.deleteHistoryEntry(entry.jobId));
+        QVERIFY(!QFileInfo::exists(entry.outputFile));
+    }
+
+    // A chosen folder that is gone, or can no longer be written, fails the job with a plain
+    // message naming it; once it is put right, "Retry" completes the job into it.
+    void chosenFolderThatCannotBeUsedFailsTheJob_data() {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("runs"); // engine runs before the failure
+        QTest::addRow("removed before the job starts") << "removed" << 0;
+        QTest::addRow("removed while the engine runs") << "removed while running" << 1;
+        QTest::addRow("read-only before the job starts") << "read-only" << 0;
+    }
+    void chosenFolderThatCannotBeUsedFailsTheJob() {
+        QFETCH(QString, when);
+        QFETCH(int, runs);
+        // Each run waits for the test to let it finish.
+        Setup setup(QByteArray(R"(while [ ! -f "$here/go" ]; do sleep 0.05; done
+)") + kSucceed);
+        EngineTimings timings = quickTimings();
+        timings.removalDelay = std::chrono::minutes(10);
+        setup.engine.setTimings(timings);
+        QTemporaryDir parent;
+        const QString chosen = parent.filePath(QStringLiteral("videos"));
+        QVERIFY(QDir().mkpath(chosen));
+        setup.engine.setDownloadFolder(chosen);
+        const QString go = setup.home.supportDir() + QStringLiteral("/bin/go");
+
+        std::unique_ptr<QByteArray> mounted;
+        const auto unmount = qScopeGuard([&mounted] {
+            if (mounted)
+                umount(mounted->constData());
+        });
+        if (when == u"removed") {
+            QVERIFY(QDir(chosen).removeRecursively());
+        } else if (when == u"read-only") {
+            if (geteuid() != 0)
+                QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            else if (mount("vidlark-test", QFile::encodeName(chosen).constData(), "tmpfs",
+                           MS_RDONLY, "size=64k") == 0)
+                mounted = std::make_unique<QByteArray>(QFile::encodeName(chosen));
+            else
+                QSKIP("cannot make a read-only folder here");
+        }
+        if (runs == 0)
+            writeFile(go, "");
+        await(setup.engine.enqueueDownloads(DownloadOptions{.selector = QStringLiteral("best")},
+                                            {QStringLiteral("https://a.com/v")}));
+        if (runs == 1) {
+            QTRY_COMPARE(fakeEngineCalls(setup.engine.engineFile()).size(), 1);
+            QVERIFY(QDir(chosen).removeRecursively());
+            writeFile(go, "");
+        }
+        const DownloadJob failed = setup.waitForEnd();
+        QCOMPARE(failed.state, JobState::Failed);
+        const QString error = failed.error.value_or(QString());
+        QVERIFY2(error.startsWith(QStringLiteral("The download folder ") + chosen),
+                 qPrintable(error));
+        QVERIFY2(error.contains(when == u"read-only" ? QStringLiteral("cannot be written to")
+                                                     : QStringLiteral("no longer exists")),
+                 qPrintable(error));
+        QCOMPARE(fakeEngineCalls(setup.engine.engineFile()).size(), runs);
+        QVERIFY(setup.engine.history().isEmpty());
+
+        // Put right, the job completes into the folder.
+        if (mounted)
+            umount(std::exchange(mounted, nullptr)->constData());
+        QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        QVERIFY(QDir().mkpath(chosen));
+        await(setup.engine.retryJob(failed.id));
+        const DownloadJob done = setup.waitForEnd();
+        QCOMPARE(done.state, JobState::Completed);
+        QCOMPARE(setup.engine.history().first().outputFile, chosen + QStringLiteral("/clip.mp4"));
+        QCOMPARE(readFile(chosen + QStringLiteral("/clip.mp4")).size(), 2048);
+    }
+
+    // A chosen folder on another file system (another disk) gets the whole file, and the
+    // working folder goes.
+    void chosenFolderOnAnotherFileSystem() {
+        if (geteuid() != 0)
+            QSKIP("mounting a file system needs root");
+        QTemporaryDir chosen;
+        const QByteArray mountPoint = QFile::encodeName(chosen.path());
+        if (mount("vidlark-test", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("cannot mount a tmpfs here");
+        const auto unmount = qScopeGuard([&] { umount(mountPoint.constData()); });
+        Setup setup(kSucceed);
+        setup.engine.setDownloadFolder(chosen.path());
+        await(setup.engine.enqueueDownloads(DownloadOptions{.selector = QStringLiteral("best")},
+                                            {QStringLiteral("https://a.com/v")}));
+        const DownloadJob job = setup.waitForEnd();
+        QVERIFY2(job.state == JobState::Completed, qPrintable(job.error.value_or(QString())));
+        QCOMPARE(
+            QDir(chosen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("clip.mp4")});
+        QCOMPARE(readFile(chosen.filePath(QStringLiteral("clip.mp4"))).size(), 2048);
+        QVERIFY(
+            !QFileInfo::exists(setup.engine.downloadsDir() + QStringLiteral("/.parts/") + job.id));
     }
 
     void workFoldersOfGoneJobsAreRemovedAtStart() {

@@ -245,6 +245,73 @@ private slots:
         QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/outside.mp4")));
     }
 
+    // Two download folders: the built-in one and one the user chose. Each entry deletes only
+    // inside the folder it was downloaded into; an entry that names none belongs to the built-in
+    // one, however the chosen folder lies.
+    void deleteStaysInsideTheEntrysOwnFolder_data() {
+        QTest::addColumn<QString>("folder");   // the entry's folder, relative; "-" for none
+        QTest::addColumn<QString>("recorded"); // the entry's file, relative
+        QTest::addColumn<bool>("deleted");
+        QTest::addRow("no folder, file in the built-in one") << "-"
+                                                             << "downloads/a.mp4" << true;
+        QTest::addRow("no folder, file in the chosen one") << "-"
+                                                           << "chosen/b.mp4" << false;
+        QTest::addRow("chosen folder, file in it") << "chosen"
+                                                   << "chosen/b.mp4" << true;
+        QTest::addRow("chosen folder, file in the built-in one") << "chosen"
+                                                                 << "downloads/a.mp4" << false;
+        QTest::addRow("chosen folder, climbing out of it") << "chosen"
+                                                           << "chosen/../downloads/a.mp4" << false;
+        QTest::addRow("chosen folder, link in it to a file outside") << "chosen"
+                                                                     << "chosen/link.mp4" << false;
+        QTest::addRow("chosen folder spelled with a climb") << "chosen/../chosen"
+                                                            << "chosen/b.mp4" << true;
+        QTest::addRow("folder spelled as a climb to the top") << "chosen/../../../../../../.."
+                                                              << "outside.mp4" << false;
+        QTest::addRow("chosen folder's sibling with the same start") << "chosen"
+                                                                     << "chosen-x/c.mp4" << false;
+    }
+    void deleteStaysInsideTheEntrysOwnFolder() {
+        QFETCH(QString, folder);
+        QFETCH(QString, recorded);
+        QFETCH(bool, deleted);
+        QTemporaryDir dir;
+        for (const char *name : {"downloads", "chosen", "chosen-x"})
+            QDir().mkpath(dir.filePath(QString::fromUtf8(name)));
+        for (const char *name :
+             {"downloads/a.mp4", "chosen/b.mp4", "chosen-x/c.mp4", "outside.mp4"})
+            writeFile(dir.filePath(QString::fromUtf8(name)), "x");
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside.mp4")),
+                            dir.filePath(QStringLiteral("chosen/link.mp4"))));
+        const QStringList all{"downloads/a.mp4", "chosen/b.mp4", "chosen-x/c.mp4", "outside.mp4"};
+
+        // Only the file the entry names may go, and only when it is inside the entry's folder.
+        const QString target = QFileInfo(dir.path() + u'/' + recorded).canonicalFilePath();
+        HistoryStore store;
+        store.setFile(dir.filePath(QStringLiteral("history.json")));
+        await(store.load());
+        HistoryEntry removed = entry(QStringLiteral("1"), dir.path() + u'/' + recorded);
+        if (folder != u"-")
+            removed.folder = dir.path() + u'/' + folder;
+        store.deleteDownloadedFile(removed, dir.filePath(QStringLiteral("downloads")));
+
+        for (const QString &name : all) {
+            const bool gone = deleted && dir.filePath(name) == target;
+            QVERIFY2(QFileInfo::exists(dir.filePath(name)) == !gone, qPrintable(name));
+        }
+        // A link is never followed to delete what it points at.
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("outside.mp4"))));
+    }
+
+    // Entries written before a folder could be chosen have no "folder"; newer ones keep theirs.
+    void entryFolderRoundTripsAndMayBeMissing() {
+        HistoryEntry chosen = entry(QStringLiteral("1"), QStringLiteral("/media/v/a.mp4"));
+        chosen.folder = QStringLiteral("/media/v");
+        const HistoryEntry old = entry(QStringLiteral("2"), QStringLiteral("/d/b.mp4"));
+        QVERIFY(!old.toJson().contains("folder"));
+        QCOMPARE(decodeHistory(encodeHistory({chosen, old})), (HistoryList{chosen, old}));
+    }
+
     void boardPutsNewJobsOnTopAndReplacesInPlace() {
         JobBoard board;
         QSignalSpy changed(&board, &JobBoard::changed);
