@@ -434,8 +434,8 @@ private slots:
         for (const int item : {2, 4})
             requests.append(DownloadRequest{
                 feed, DownloadOptions{.selector = QStringLiteral("best"), .playlistItem = item}});
-        await(setup.engine.enqueueRequests(requests, {QStringLiteral("Episode 2"),
-                                                      QStringLiteral("Episode 4")}));
+        await(setup.engine.enqueueRequests(
+            requests, {QStringLiteral("Episode 2"), QStringLiteral("Episode 4")}));
         QCOMPARE(setup.engine.jobs().size(), 2);
         QCOMPARE(setup.engine.jobs().first().title, QStringLiteral("Episode 4"));
         QTRY_COMPARE_WITH_TIMEOUT(setup.engine.history().size(), 2, 120000);

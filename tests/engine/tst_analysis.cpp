@@ -273,15 +273,15 @@ echo 'ERROR: Sign in to confirm your age' >&2; exit 1)"));
         QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("list");
         QTest::addRow("video") << QStringLiteral("https://v.example/watch?v=a1") << false;
-        QTest::addRow("video in a list") << QStringLiteral("https://v.example/watch?v=a1&list=PL1")
-                                         << false;
-        QTest::addRow("list parameter") << QStringLiteral("https://v.example/playlist?list=PL1")
-                                        << true;
+        QTest::addRow("video in a list")
+            << QStringLiteral("https://v.example/watch?v=a1&list=PL1") << false;
+        QTest::addRow("list parameter")
+            << QStringLiteral("https://v.example/playlist?list=PL1") << true;
         QTest::addRow("channel") << QStringLiteral("https://v.example/channel/UC1") << true;
         QTest::addRow("handle") << QStringLiteral("https://v.example/@someone/videos") << true;
         QTest::addRow("feed file") << QStringLiteral("https://pod.example/show.rss") << true;
-        QTest::addRow("videos path of one video") << QStringLiteral("https://s.example/videos/12")
-                                                  << false;
+        QTest::addRow("videos path of one video")
+            << QStringLiteral("https://s.example/videos/12") << false;
     }
     // What decides the flat listing, and its command line: the list in place of the one video.
     void listLinks() {
