@@ -218,7 +218,6 @@ private slots:
         ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
         HomePage page;
         QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 30000);
-        page.engine()->setMaxParallelDownloads(1);
         DownloadForm *form = page.downloadForm();
         form->setLinkText(MediaServer::instance().feedUrl(50));
         await(form->analyseFirstLink());
@@ -244,7 +243,7 @@ private slots:
             titles << job.title.value_or(QString());
         titles.sort();
         QCOMPARE(titles, chosen);
-        // One at a time, each ends in the history under its entry's title.
+        // Each ends in the history under its entry's title.
         QTRY_COMPARE_WITH_TIMEOUT(page.engine()->history().size(), 10, 240000);
         titles.clear();
         for (const HistoryEntry &entry : page.engine()->history())
