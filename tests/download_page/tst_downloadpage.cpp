@@ -211,7 +211,7 @@ private slots:
 
     // A feed of 50 entries analysed with the real engine: the card lists them all chosen;
     // "None" and ten check boxes later, "Download selected" queues those ten, each under its
-    // entry's title.
+    // entry's title. (That an entry's job downloads that entry is the downloads test's.)
     void chosenEntriesOfAListAreQueued() {
         TempHome home;
         ReleaseServer release;
@@ -241,13 +241,6 @@ private slots:
         QStringList titles;
         for (const DownloadJob &job : page.engine()->jobs())
             titles << job.title.value_or(QString());
-        titles.sort();
-        QCOMPARE(titles, chosen);
-        // Each ends in the history under its entry's title.
-        QTRY_COMPARE_WITH_TIMEOUT(page.engine()->history().size(), 10, 240000);
-        titles.clear();
-        for (const HistoryEntry &entry : page.engine()->history())
-            titles << entry.title;
         titles.sort();
         QCOMPARE(titles, chosen);
     }
