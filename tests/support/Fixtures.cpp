@@ -160,7 +160,8 @@ HttpReply ReleaseServer::handle(const HttpRequest &request) {
 
 // The pages and feeds of MediaServer, made on request: "/subtitled.html",
 // "/subtitled-webm.html", "/several-<count>.html" and "/feed-<count>.xml".
-static std::optional<HttpReply> pageReply(const QString &path) {
+// A feed's enclosures are absolute addresses, as feeds have them (host: the request's).
+static std::optional<HttpReply> pageReply(const QString &path, const QByteArray &host) {
     auto html = [](const QByteArray &title, const QByteArray &body) {
         HttpReply reply =
             HttpReply::text(200, "<!DOCTYPE html><html><head><title>" + title +
@@ -189,7 +190,7 @@ static std::optional<HttpReply> pageReply(const QString &path) {
     for (int i = 1; i <= count; ++i) {
         const QByteArray n = QByteArray::number(i);
         items += "<item><title>Episode " + n + "</title><guid>episode-" + n +
-                 "</guid><enclosure url=\"/plain.mp4?e=" + n +
+                 "</guid><enclosure url=\"http://" + host + "/plain.mp4?e=" + n +
                  "\" length=\"1000\" type=\"video/mp4\"/>"
                  "<itunes:duration>2</itunes:duration></item>";
     }
@@ -286,7 +287,7 @@ MediaServer::MediaServer() {
         path = path.section(u'?', 0, 0);
         if (path.contains(QStringLiteral("..")))
             return HttpReply::text(404, "Not Found");
-        if (const std::optional<HttpReply> page = pageReply(path))
+        if (const std::optional<HttpReply> page = pageReply(path, request.headers.value("host")))
             return *page;
         const QByteArray content = readFile(root + path);
         if (content.isEmpty())
