@@ -356,6 +356,33 @@ int main(int argc, char *argv[]) {
     shootCard(QStringLiteral("preview-playing"));
     form->showMedia(sampleMedia(thumbnail));
 
+    // A video with subtitles, one of them chosen; then a list page with its entries.
+    MediaInfo subtitled = sampleMedia(thumbnail);
+    subtitled.subtitles = {{QStringLiteral("en"), QStringLiteral("English"), false},
+                           {QStringLiteral("de"), QStringLiteral("Deutsch"), false},
+                           {QStringLiteral("fr"), QString(), true}};
+    form->showMedia(subtitled);
+    form->subtitles()->setChosen(0, true);
+    shootCard(QStringLiteral("media-subtitles"));
+    MediaInfo list;
+    list.isPlaylist = true;
+    list.url = QStringLiteral("https://example.com/playlist?list=PL1");
+    list.title = QStringLiteral("Morning walks");
+    list.uploader = QStringLiteral("Outdoor Films");
+    list.options = {bestVideoAudioOption()};
+    for (int i = 1; i <= 40; ++i)
+        list.entries.append(PlaylistEntry{i, QStringLiteral("Walk number ") + QString::number(i),
+                                          61.0 * i, i % 3 ? thumbnail : QString()});
+    form->showMedia(list);
+    form->entries()->setChosen(1, false);
+    shootCard(QStringLiteral("media-list"));
+    form->showMedia(sampleMedia(thumbnail));
+    form->setAudioOnly(true);
+    form->choices()->setAudioFormat(QStringLiteral("mp3"));
+    shoot(QStringLiteral("download-audio-choices"));
+    form->setAudioOnly(false);
+    form->choices()->setAudioFormat(QString());
+
     page->setCurrentPage(HomePage::Page::History);
     shoot(QStringLiteral("history"));
     page->setCurrentPage(HomePage::Page::About);

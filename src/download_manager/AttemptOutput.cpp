@@ -77,6 +77,8 @@ AttemptOutput::Reading AttemptOutput::read(const QString &rawLine) {
     } else if (line.contains(u"ffmpeg is not installed") ||
                line.contains(u"ffmpeg not found", Qt::CaseInsensitive)) {
         m_missingFfmpeg = true;
+    } else if (line.startsWith(u"ERROR: Postprocessing:")) {
+        m_postprocessingFailed = true;
     }
     return reading;
 }

@@ -33,6 +33,8 @@ public:
     const QString &filePath() const { return m_filePath; }
     // True when the engine said that it cannot merge formats because ffmpeg is missing.
     bool reportsMissingFfmpeg() const { return m_missingFfmpeg; }
+    // True when a step after the download (a conversion, embedding) said it failed.
+    bool reportsPostprocessingFailure() const { return m_postprocessingFailed; }
     // What a run that exited with this code reports: its last lines, or the code when it
     // printed nothing.
     QString failureText(int exitCode) const;
@@ -43,4 +45,5 @@ private:
     QString m_filePath;
     QStringList m_tail;
     bool m_missingFfmpeg = false;
+    bool m_postprocessingFailed = false;
 };

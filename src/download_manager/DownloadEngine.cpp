@@ -418,23 +418,40 @@ QCoro::Task<> DownloadEngine::runJob(DownloadRequest request, QString jobId, QSt
     co_await m_runner->runJob(std::move(request), std::move(jobId), std::move(status));
 }
 
+QCoro::Task<MediaInfo> DownloadEngine::analyzeList(QString link) {
+    OperationScope scope(this);
+    const MediaAnalyser analyser(engineFile(), paths().siteCookieFile, m_ffmpeg.location);
+    co_return co_await analyser.analyzeList(link);
+}
+
 QCoro::Task<> DownloadEngine::enqueueDownloads(DownloadOptions options, QStringList links) {
+    QList<DownloadRequest> requests;
+    requests.reserve(links.size());
+    for (const QString &link : std::as_const(links))
+        requests.append(DownloadRequest{link, options});
+    co_await enqueueRequests(std::move(requests));
+}
+
+QCoro::Task<> DownloadEngine::enqueueRequests(QList<DownloadRequest> requests, QStringList titles) {
     JobList added;
-    added.reserve(links.size());
-    for (const QString &link : std::as_const(links)) {
+    added.reserve(requests.size());
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        const DownloadRequest &request = requests.at(i);
         QString id = DownloadRunner::newJobId();
         while (m_runner->requests().contains(id) || m_jobs->stateOf(id))
             id = DownloadRunner::newJobId();
-        m_runner->remember(id, DownloadRequest{link, options});
-        added.append(DownloadJob{.id = id,
-                                 .state = JobState::Waiting,
-                                 .url = link,
-                                 .status = QStringLiteral("Waiting...")});
+        m_runner->remember(id, request);
+        DownloadJob job{.id = id,
+                        .state = JobState::Waiting,
+                        .url = request.url,
+                        .status = QStringLiteral("Waiting...")};
+        if (i < titles.size() && !titles.at(i).isEmpty())
+            job.title = titles.at(i);
+        added.append(job);
     }
     m_jobs->putAll(added);
-    for (const DownloadJob &job : std::as_const(added))
-        m_queue->enqueue(job.id, DownloadRequest{job.url, options},
-                         QStringLiteral("Starting engine..."));
+    for (qsizetype i = 0; i < added.size(); ++i)
+        m_queue->enqueue(added.at(i).id, requests.at(i), QStringLiteral("Starting engine..."));
     co_return;
 }
 

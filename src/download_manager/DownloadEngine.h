@@ -101,9 +101,13 @@ public:
 
     QCoro::Task<> fetchEngine();
     QCoro::Task<MediaInfo> analyze(QString link);
-    // Starts one job per link, side by side, without waiting for them.
+    // Analyses a link as a list, flat (MediaAnalyser::analyzeList).
+    QCoro::Task<MediaInfo> analyzeList(QString link);
     // Puts one job per link in line, without waiting for them.
     QCoro::Task<> enqueueDownloads(DownloadOptions options, QStringList links);
+    // Puts one job per request in line, in their order; a job shows its title (when one is
+    // given) until the engine names it.
+    QCoro::Task<> enqueueRequests(QList<DownloadRequest> requests, QStringList titles = {});
     QCoro::Task<> retryJob(QString jobId);
     // Stops a running job, or takes a waiting one out of line; it ends failed with the error
     // "Cancelled" and can be retried (DownloadRunner::cancelJob). Nothing for a job that

@@ -88,17 +88,54 @@ std::optional<QFileInfo> printedFile(const QString &printed, const QString &work
     return std::nullopt;
 }
 
+// A subtitle file the engine writes beside the media ("Title.en.vtt").
+bool isSubtitleFile(const QString &fileName) {
+    static const QStringList extensions{QStringLiteral("vtt"),  QStringLiteral("srt"),
+                                        QStringLiteral("ass"),  QStringLiteral("ssa"),
+                                        QStringLiteral("ttml"), QStringLiteral("srv3"),
+                                        QStringLiteral("json3")};
+    return extensions.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+// A still image the engine fetched to embed as cover art.
+bool isThumbnailFile(const QString &fileName) {
+    static const QStringList extensions{QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                        QStringLiteral("png"), QStringLiteral("webp")};
+    return extensions.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+// Whether a file of the working folder is what the options added beside the media.
+bool isSideFile(const QString &fileName, const DownloadOptions &options) {
+    return (!options.subtitleLanguages.isEmpty() && isSubtitleFile(fileName)) ||
+           (options.embedThumbnail && isThumbnailFile(fileName));
+}
+
 // The newest finished, non-empty file in the job's working folder that is not one format of a
-// merge.
-std::optional<QFileInfo> newestFinishedFile(const QString &workDir) {
+// merge, nor a file the options asked for beside the media.
+std::optional<QFileInfo> newestFinishedFile(const QString &workDir,
+                                            const DownloadOptions &options) {
     for (const QFileInfo &info :
          QDir(workDir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time)) {
-        if (isUnfinished(info.fileName()) || isFormatPart(info.fileName()) || info.size() < 1)
+        if (isUnfinished(info.fileName()) || isFormatPart(info.fileName()) || info.size() < 1 ||
+            isSideFile(info.fileName(), options))
             continue;
         if (isInside(info.canonicalFilePath(), workDir))
             return QFileInfo(info.canonicalFilePath());
     }
     return std::nullopt;
+}
+
+// The subtitle files of the working folder that belong to the finished file: named after it
+// ("Title.en.vtt" beside "Title.mp4").
+QStringList subtitleFiles(const QString &workDir, const QString &mediaFile) {
+    const QString stem = QFileInfo(mediaFile).completeBaseName() + u'.';
+    QStringList files;
+    for (const QFileInfo &info : QDir(workDir).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (info.filePath() != mediaFile && info.fileName().startsWith(stem) &&
+            isSubtitleFile(info.fileName()) && info.size() > 0)
+            files << info.filePath();
+    }
+    return files;
 }
 
 // Removes the separate formats that were never merged; reports whether there were any.
@@ -233,7 +270,8 @@ std::optional<DownloadRequest> DownloadRunner::requestOf(const QString &jobId) c
 QStringList DownloadRunner::commandLine(const BrowserChoice &browser, const QString &selector,
                                         const QString &url, const QString &workDir,
                                         const QString &ffmpegLocation,
-                                        const QStringList &siteCookies) {
+                                        const QStringList &siteCookies,
+                                        const DownloadOptions &options) {
     // "--buffer-size" is the engine's first read block, which it grows with the line's speed: a
     // slow line shows progress within its first seconds, a fast one soon reads in large blocks.
     QStringList arguments{QStringLiteral("--newline"),
@@ -258,6 +296,9 @@ QStringList DownloadRunner::commandLine(const BrowserChoice &browser, const QStr
                           QStringLiteral("10"),
                           QStringLiteral("--extractor-retries"),
                           QStringLiteral("10")};
+    // One entry of a list page: the list is read, and only that entry downloaded.
+    if (options.playlistItem > 0)
+        arguments[1] = QStringLiteral("--yes-playlist");
     // ffmpeg's place comes before any cookie options.
     if (!ffmpegLocation.isEmpty())
         arguments << QStringLiteral("--ffmpeg-location") << ffmpegLocation;
@@ -270,6 +311,7 @@ QStringList DownloadRunner::commandLine(const BrowserChoice &browser, const QStr
               << QStringLiteral("-o") << QStringLiteral("%(title).200B.%(ext)s");
     for (const QString &print : AttemptOutput::printTemplates())
         arguments << QStringLiteral("--print") << print;
+    arguments << options.engineArguments();
     arguments << QStringLiteral("-f")
               << selector
               // "--" keeps a link that starts with "-" from being read as an option.
@@ -390,9 +432,9 @@ QCoro::Task<> DownloadRunner::pauseBetweenPasses(QString jobId, std::chrono::mil
 QCoro::Task<AttemptResult> DownloadRunner::runPasses(QString jobId, DownloadRequest request) {
     const QStringList selectors =
         fallbackSelectors(request.options.selector, request.options.audioOnly);
-    auto attempt = [this, jobId, selectors, url = request.url](const BrowserChoice &browser,
-                                                               qsizetype variant) {
-        return tryVariant(browser, variant, jobId, selectors.at(variant), url);
+    auto attempt = [this, jobId, selectors, url = request.url,
+                    options = request.options](const BrowserChoice &browser, qsizetype variant) {
+        return tryVariant(browser, variant, jobId, selectors.at(variant), url, options);
     };
     QString lastError;
     for (int pass = 1; pass <= kPasses; ++pass) {
@@ -418,8 +460,8 @@ QCoro::Task<AttemptResult> DownloadRunner::runPasses(QString jobId, DownloadRequ
 }
 
 QCoro::Task<AttemptResult> DownloadRunner::tryVariant(BrowserChoice browser, qsizetype variant,
-                                                      QString jobId, QString selector,
-                                                      QString url) {
+                                                      QString jobId, QString selector, QString url,
+                                                      DownloadOptions options) {
     throwIfCancelled(jobId);
     if (m_cannotMerge.contains(jobId)) {
         // Merging cannot work for this job: only the alternatives that give one file are left.
@@ -432,7 +474,7 @@ QCoro::Task<AttemptResult> DownloadRunner::tryVariant(BrowserChoice browser, qsi
                               QStringLiteral(" session..."));
     else if (variant != 0)
         showStatus(jobId, QStringLiteral("Retrying with universal format..."));
-    AttemptResult result = co_await runAttempt(browser, jobId, selector, url);
+    AttemptResult result = co_await runAttempt(browser, jobId, selector, url, options);
     // The failure of a cancelled run says nothing about the next variant: none is tried.
     if (!result.succeeded)
         throwIfCancelled(jobId);
@@ -451,6 +493,13 @@ QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult
                                      "folder, path = '") +
                           result.outputFile + u'\'',
                       FailureKind::FileSystem);
+    // Subtitles follow the file under its new name: "Title (1).en.vtt" beside "Title (1).mp4".
+    const QString oldStem = QFileInfo(result.outputFile).completeBaseName();
+    const QString newStem = QFileInfo(outputFile).completeBaseName();
+    for (const QString &side : std::as_const(result.sideFiles)) {
+        const QString name = newStem + QFileInfo(side).fileName().mid(oldStem.size());
+        QFile::rename(side, freeFilePath(m_downloadsDir, name));
+    }
     QDir(workDir(jobId)).removeRecursively();
     const qint64 size = QFileInfo(outputFile).size();
     const QString title = result.title.value_or(url);
@@ -458,7 +507,10 @@ QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult
     // The file is in the downloads folder: the job has completed whether or not the history
     // could be written. An entry that could not be saved stays in memory and goes into the file
     // with the next save that succeeds (HistoryStore tries again by itself).
-    QString status = QStringLiteral("Completed");
+    QString status =
+        result.postprocessingProblem.isEmpty()
+            ? QStringLiteral("Completed")
+            : QStringLiteral("Completed (not embedded: ") + result.postprocessingProblem + u')';
     try {
         co_await m_history->add(std::move(entry));
     } catch (...) {
@@ -477,7 +529,8 @@ QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult
 }
 
 QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QString jobId,
-                                                      QString selector, QString url) {
+                                                      QString selector, QString url,
+                                                      DownloadOptions options) {
     const QString dir = workDir(jobId);
     if (!QDir().mkpath(dir))
         throw Failure(QStringLiteral("Creation failed, path = '") + dir + u'\'',
@@ -485,7 +538,7 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
     const RunCookies cookies(m_siteCookieFile); // kept until the run has ended
     const QStringList arguments =
         speedLimitArgs(m_speedLimitKiB) +
-        commandLine(browser, selector, url, dir, m_ffmpegLocation, cookies.arguments());
+        commandLine(browser, selector, url, dir, m_ffmpegLocation, cookies.arguments(), options);
     ProcessHandle process = co_await startProcess(m_engineFile, arguments);
     QProcess *child = process.get();
     // A lone attempt (not part of a job's run) has no control and cannot be cancelled.
@@ -555,10 +608,18 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
         co_return result;
     }
     const int exitCode = exitCodeOf(child);
-    if (exitCode != 0) {
+    // Embedding is a wish: a file that could not take it (no cover in this container) is still
+    // a complete download, as it stands.
+    const bool embeddingFailed = exitCode != 0 && options.embedsAnything() &&
+                                 output.reportsPostprocessingFailure() &&
+                                 newestFinishedFile(dir, options).has_value();
+    if (exitCode != 0 && !embeddingFailed) {
         result.error = output.failureText(exitCode);
         co_return result;
     }
+    if (embeddingFailed)
+        result.postprocessingProblem = output.failureText(exitCode).section(u'\n', -1).remove(
+            QStringLiteral("ERROR: Postprocessing: "));
     std::optional<QFileInfo> file = printedFile(output.filePath(), dir);
     if (!file && removeFormatParts(dir)) {
         // Separate formats left instead of the printed file: the merge did not happen.
@@ -567,7 +628,7 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
         co_return result;
     }
     if (!file)
-        file = newestFinishedFile(dir);
+        file = newestFinishedFile(dir, options);
     if (!file) {
         result.error = QStringLiteral("The engine finished without leaving a downloaded file.");
         co_return result;
@@ -576,6 +637,9 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
     result.title = output.title();
     result.thumbnail = output.thumbnail();
     result.outputFile = file->filePath();
+    if (!result.title && embeddingFailed)
+        result.title = file->completeBaseName();
+    result.sideFiles = subtitleFiles(dir, file->filePath());
     co_return result;
 }
 

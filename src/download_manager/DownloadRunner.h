@@ -33,6 +33,11 @@ struct AttemptResult {
     QString thumbnail;
     QString outputFile;
     QString error;
+    // Subtitle files the run left beside the finished file, in the working folder.
+    QStringList sideFiles;
+    // Why something asked for after the download (embedding) did not happen, when the media
+    // itself is complete.
+    QString postprocessingProblem;
 };
 
 // Durations of the download runner; tests shorten them, the product uses the defaults.
@@ -125,15 +130,18 @@ public:
 
     // One engine run. Throws only when the engine cannot be started or its output not read.
     QCoro::Task<AttemptResult> runAttempt(BrowserChoice browser, QString jobId, QString selector,
-                                          QString url);
+                                          QString url, DownloadOptions options = {});
 
     // The download command line of one attempt, in its fixed order; it downloads into
     // workDir. Without an ffmpeg location, "--ffmpeg-location" is left out; siteCookies are
-    // RunCookies' arguments.
+    // RunCookies' arguments. The options' own arguments (DownloadOptions::engineArguments) come
+    // right before the selector; default options add none. The selector of `options` is not
+    // used: `selector` is the attempt's.
     static QStringList commandLine(const BrowserChoice &browser, const QString &selector,
                                    const QString &url, const QString &workDir,
                                    const QString &ffmpegLocation = QString(),
-                                   const QStringList &siteCookies = {});
+                                   const QStringList &siteCookies = {},
+                                   const DownloadOptions &options = {});
 
 signals:
     // A completed job's entry has been saved in the history (or, when the save failed, is kept
@@ -146,7 +154,7 @@ signals:
 private:
     QCoro::Task<AttemptResult> runPasses(QString jobId, DownloadRequest request);
     QCoro::Task<AttemptResult> tryVariant(BrowserChoice browser, qsizetype variant, QString jobId,
-                                          QString selector, QString url);
+                                          QString selector, QString url, DownloadOptions options);
     QCoro::Task<> complete(QString jobId, QString url, AttemptResult result);
     // Waits for the pause, or less when the job is cancelled meanwhile.
     QCoro::Task<> pauseBetweenPasses(QString jobId, std::chrono::milliseconds length);

@@ -43,17 +43,20 @@ QByteArray encodeQueue(const JobList &jobs, const QHash<QString, DownloadRequest
         const auto request = requests.constFind(job.id);
         if (!job.isUnfinished() || request == requests.constEnd())
             continue;
-        array.append(QJsonObject{
+        // The options' keys sit beside the job's own ones.
+        QJsonObject object = request->options.toJson();
+        const QJsonObject fields{
             {QStringLiteral("id"), job.id},
             {QStringLiteral("url"), request->url},
-            {QStringLiteral("selector"), request->options.selector},
-            {QStringLiteral("audioOnly"), request->options.audioOnly},
             {QStringLiteral("title"), optionalText(job.title)},
             {QStringLiteral("thumbnail"), job.thumbnail},
             {QStringLiteral("state"), jobStateText(job.state)},
             {QStringLiteral("progress"), job.progress},
             {QStringLiteral("error"), optionalText(job.error)},
-        });
+        };
+        for (auto field = fields.begin(); field != fields.end(); ++field)
+            object.insert(field.key(), field.value());
+        array.append(object);
     }
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
@@ -78,8 +81,7 @@ QueuedJobs decodeQueue(const QByteArray &content) {
         if (id.contains(u'/') || id.contains(u'\\') || id.startsWith(u'.'))
             throw formatFailure(QStringLiteral("a job's id is not a folder name"));
         const QString url = requiredText(object, QStringLiteral("url"));
-        const DownloadOptions options{.selector = object.value(u"selector").toString(),
-                                      .audioOnly = object.value(u"audioOnly").toBool()};
+        const DownloadOptions options = DownloadOptions::fromJson(object);
         jobs.append(QueuedJob{
             .job =
                 DownloadJob{.id = id,

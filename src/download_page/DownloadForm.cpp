@@ -2,6 +2,7 @@
 
 #include "base/Failure.h"
 #include "download_manager/DownloadEngine.h"
+#include "engine/MediaAnalyser.h"
 #include "links/LinkExtractor.h"
 #include "links/ShortLinks.h"
 #include "media_card/PreviewPlayer.h"
@@ -12,6 +13,8 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <algorithm>
 
@@ -27,6 +30,9 @@ DownloadForm::DownloadForm(DownloadEngine *engine, StatusLine *status, QObject *
     , m_engine(engine)
     , m_status(status)
     , m_qualities(new QualityListModel(this))
+    , m_choices(new DownloadChoices(this))
+    , m_subtitles(new SubtitleListModel(this))
+    , m_entries(new PlaylistEntryModel(this))
     , m_thumbnails(new ThumbnailSaver(sharedNetworkAccess(), this)) {}
 
 template <typename Change> void DownloadForm::changeFlags(Change change) {
@@ -98,12 +104,20 @@ bool DownloadForm::downloadsAllowed(const QStringList &links) const {
     return std::none_of(links.begin(), links.end(), isFamilyLink);
 }
 
+bool DownloadForm::listOffered() const {
+    return m_mediaInfo && !m_mediaInfo->isPlaylist &&
+           std::any_of(m_analysedLinks.begin(), m_analysedLinks.end(), [](const QString &link) {
+               return QUrlQuery(QUrl(link)).hasQueryItem(QStringLiteral("list"));
+           });
+}
+
 void DownloadForm::showMedia(const MediaInfo &info) {
     const std::optional<MediaInfo> before = m_mediaInfo;
     m_mediaInfo = info;
     m_analysedLinks = QStringList{info.url};
-    if (!before)
-        emit hasMediaChanged();
+    m_entries->setEntries(info.entries);
+    // Also tells of a change between a list and a single video.
+    emit hasMediaChanged();
     if (!before || before->title != info.title)
         emit mediaTitleChanged();
     if (!before || before->uploader != info.uploader)
@@ -112,6 +126,7 @@ void DownloadForm::showMedia(const MediaInfo &info) {
         emit mediaThumbnailChanged();
     showPreview(info, before);
     m_qualities->setOptions(info.options);
+    m_subtitles->setTracks(info.subtitles);
     selectQuality(info.options.isEmpty() ? std::nullopt
                                          : std::optional<QualityOption>(info.options.first()));
 }
@@ -156,10 +171,27 @@ QCoro::Task<> DownloadForm::analyseFirstLink() {
     setSignInOffered(false);
     m_status->show(QStringLiteral("Detecting link and checking available quality..."),
                    StatusLine::Kind::Notice);
-    co_await m_status->runAction(this, analyseLinks(links), {}, [this] { setAnalysing(false); });
+    co_await m_status->runAction(this, analyseLinks(links, false), {},
+                                 [this] { setAnalysing(false); });
 }
 
-QCoro::Task<> DownloadForm::analyseLinks(QStringList links) {
+QCoro::Task<> DownloadForm::analyseWholeList() {
+    if (!listOffered() || m_analysing)
+        co_return;
+    // The link as pasted: the page's own address may have lost the list.
+    QString link;
+    for (const QString &analysed : std::as_const(m_analysedLinks)) {
+        if (link.isEmpty() && QUrlQuery(QUrl(analysed)).hasQueryItem(QStringLiteral("list")))
+            link = analysed;
+    }
+    const QStringList links{link};
+    setAnalysing(true);
+    m_status->show(QStringLiteral("Reading the whole list..."), StatusLine::Kind::Notice);
+    co_await m_status->runAction(this, analyseLinks(links, true), {},
+                                 [this] { setAnalysing(false); });
+}
+
+QCoro::Task<> DownloadForm::analyseLinks(QStringList links, bool asList) {
     QPointer<DownloadForm> self(this);
     const QStringList expanded = co_await expandShortLinks(m_linkText);
     if (!self)
@@ -174,7 +206,11 @@ QCoro::Task<> DownloadForm::analyseLinks(QStringList links) {
     }
     std::optional<MediaInfo> analysed;
     try {
-        analysed = co_await m_engine->analyze(target);
+        // A list is read flat: its entries' titles come without opening each entry.
+        if (asList || MediaAnalyser::looksLikeList(target))
+            analysed = co_await m_engine->analyzeList(target);
+        else
+            analysed = co_await m_engine->analyze(target);
     } catch (...) {
         // A site that wants a sign-in: Site Login is one click away.
         if (self && suggestsSignIn(errorText(std::current_exception())))
@@ -186,7 +222,15 @@ QCoro::Task<> DownloadForm::analyseLinks(QStringList links) {
     const MediaInfo &info = *analysed;
     showMedia(info);
     m_analysedLinks << links.first() << target;
-    m_status->show(QString::number(info.options.size()) + QStringLiteral(" quality choices ready"));
+    // The list's own address may be missing from a flat listing: the analysed one stands in.
+    if (info.isPlaylist && m_mediaInfo->url.isEmpty())
+        m_mediaInfo->url = target;
+    emit hasMediaChanged();
+    if (info.isPlaylist)
+        m_status->show(QString::number(info.entries.size()) + QStringLiteral(" entries listed"));
+    else
+        m_status->show(QString::number(info.options.size()) +
+                       QStringLiteral(" quality choices ready"));
     if (extractLinks(m_linkText).size() == 1 && !info.url.isEmpty())
         setLinkText(info.url);
 }
@@ -220,17 +264,16 @@ QCoro::Task<> DownloadForm::queueLinks() {
         m_status->show(refusalText(), StatusLine::Kind::Problem);
         co_return;
     }
-    DownloadOptions options{
-        .selector = m_audioOnly ? kAudioSelector
-                                : (m_selectedQuality ? m_selectedQuality->selector : QString()),
-        .audioOnly = m_audioOnly};
-    if (options.selector.isEmpty())
-        options = m_defaultOptions;
+    const DownloadOptions options = downloadOptions();
     // One link in the box, and it is the one analysed (as pasted or once expanded): queue the
     // analysed page's address. Any other link is queued as it stands.
     const bool analysedLink =
         links.size() == 1 && (m_analysedLinks.contains(links.first()) ||
                               (pasted.size() == 1 && m_analysedLinks.contains(pasted.first())));
+    if (analysedLink && m_mediaInfo && m_mediaInfo->isPlaylist) {
+        co_await queueEntries();
+        co_return;
+    }
     if (analysedLink && m_mediaInfo && !m_mediaInfo->url.isEmpty())
         links = QStringList{m_mediaInfo->url};
     if (!downloadsAllowed(links)) {
@@ -244,6 +287,44 @@ QCoro::Task<> DownloadForm::queueLinks() {
                    QStringLiteral(" download(s)"));
 }
 
+QCoro::Task<> DownloadForm::queueEntries() {
+    QPointer<DownloadForm> self(this);
+    const QList<PlaylistEntry> chosen = m_entries->chosenEntries();
+    if (chosen.isEmpty()) {
+        m_status->show(QStringLiteral("Choose at least one entry of the list"),
+                       StatusLine::Kind::Problem);
+        co_return;
+    }
+    QList<DownloadRequest> requests;
+    QStringList titles;
+    for (const PlaylistEntry &entry : chosen) {
+        DownloadOptions options = downloadOptions();
+        options.playlistItem = entry.index;
+        requests.append(DownloadRequest{m_mediaInfo->url, options});
+        titles.append(entry.title);
+    }
+    co_await m_engine->enqueueRequests(requests, titles);
+    if (!self)
+        co_return;
+    m_status->show(QStringLiteral("Queued ") + QString::number(requests.size()) +
+                   QStringLiteral(" download(s)"));
+}
+
+DownloadOptions DownloadForm::downloadOptions() const {
+    // With no row chosen, the default quality of the settings applies.
+    DownloadOptions options{
+        .selector = m_audioOnly ? kAudioSelector
+                                : (m_selectedQuality ? m_selectedQuality->selector : QString()),
+        .audioOnly = m_audioOnly};
+    if (options.selector.isEmpty()) {
+        options.selector = m_defaultOptions.selector;
+        options.audioOnly = m_defaultOptions.audioOnly;
+    }
+    options.subtitleLanguages = m_subtitles->chosenLanguages();
+    m_choices->applyTo(options);
+    return options;
+}
+
 QCoro::Task<> DownloadForm::downloadWithOption(QualityOption option) {
     selectQuality(std::move(option));
     co_await queueDownloads();
@@ -251,6 +332,10 @@ QCoro::Task<> DownloadForm::downloadWithOption(QualityOption option) {
 
 void DownloadForm::analyse() {
     analyseFirstLink();
+}
+
+void DownloadForm::showWholeList() {
+    analyseWholeList();
 }
 
 void DownloadForm::downloadSelected() {

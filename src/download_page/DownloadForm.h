@@ -1,7 +1,10 @@
 #pragma once
 
 #include "download_manager/DownloadOptions.h"
+#include "download_page/DownloadChoices.h"
+#include "download_page/PlaylistEntryModel.h"
 #include "download_page/QualityListModel.h"
+#include "download_page/SubtitleListModel.h"
 #include "engine/MediaInfo.h"
 
 #include <QCoroTask>
@@ -40,6 +43,13 @@ class DownloadForm : public QObject {
     Q_PROPERTY(QString mediaUploader READ mediaUploader NOTIFY mediaUploaderChanged)
     Q_PROPERTY(QString mediaThumbnail READ mediaThumbnail NOTIFY mediaThumbnailChanged)
     Q_PROPERTY(QualityListModel *qualities READ qualities CONSTANT)
+    Q_PROPERTY(DownloadChoices *choices READ choices CONSTANT)
+    Q_PROPERTY(SubtitleListModel *subtitles READ subtitles CONSTANT)
+    // The analysed link is a list: the card lists its entries to choose from.
+    Q_PROPERTY(bool isPlaylist READ isPlaylist NOTIFY hasMediaChanged)
+    Q_PROPERTY(PlaylistEntryModel *entries READ entries CONSTANT)
+    // The analysed video's link also names a list, which "Show the whole list" analyses.
+    Q_PROPERTY(bool listOffered READ listOffered NOTIFY hasMediaChanged)
     Q_PROPERTY(PreviewPlayer *preview READ preview NOTIFY previewChanged)
 public:
     DownloadForm(DownloadEngine *engine, StatusLine *status, QObject *parent = nullptr);
@@ -62,6 +72,14 @@ public:
     QString mediaUploader() const { return m_mediaInfo ? m_mediaInfo->uploader : QString(); }
     QString mediaThumbnail() const { return m_mediaInfo ? m_mediaInfo->thumbnail : QString(); }
     QualityListModel *qualities() const { return m_qualities; }
+    DownloadChoices *choices() const { return m_choices; }
+    SubtitleListModel *subtitles() const { return m_subtitles; }
+    bool isPlaylist() const { return m_mediaInfo && m_mediaInfo->isPlaylist; }
+    PlaylistEntryModel *entries() const { return m_entries; }
+    bool listOffered() const;
+    // What "Download selected" queues with: the chosen quality (or audio only), the chosen
+    // subtitles and the other choices.
+    DownloadOptions downloadOptions() const;
     // The preview of the analysed page: a page of another address gets a player of its own,
     // and the old one is released. None before the first analysis.
     PreviewPlayer *preview() const { return m_preview; }
@@ -82,6 +100,8 @@ public:
     void showMedia(const MediaInfo &info);
 
     QCoro::Task<> analyseFirstLink();
+    // Analyses the list that the analysed video's link names (listOffered).
+    QCoro::Task<> analyseWholeList();
     QCoro::Task<> queueDownloads();
     QCoro::Task<> downloadWithOption(QualityOption option);
     // Saves the analysed media's still image into the thumbnails folder and reports the outcome
@@ -90,6 +110,7 @@ public:
 
     // Entry points for the views (fire and forget).
     Q_INVOKABLE void analyse();
+    Q_INVOKABLE void showWholeList();
     Q_INVOKABLE void downloadSelected();
     Q_INVOKABLE void downloadQuality(int row);
     Q_INVOKABLE void saveThumbnail();
@@ -117,7 +138,9 @@ private:
     void setQueueing(bool on);
     // True when the remote switch lets these links through.
     bool downloadsAllowed(const QStringList &links) const;
-    QCoro::Task<> analyseLinks(QStringList links);
+    QCoro::Task<> analyseLinks(QStringList links, bool asList);
+    // Queues one job per chosen entry of the analysed list.
+    QCoro::Task<> queueEntries();
     QCoro::Task<> queueLinks();
     QCoro::Task<> storeThumbnail(QString address, QString title);
     QCoro::Task<QString> currentPreviewUrl();
@@ -127,6 +150,9 @@ private:
     DownloadEngine *m_engine;
     StatusLine *m_status;
     QualityListModel *m_qualities;
+    DownloadChoices *m_choices;
+    SubtitleListModel *m_subtitles;
+    PlaylistEntryModel *m_entries;
     ThumbnailSaver *m_thumbnails;
     PreviewPlayer *m_preview = nullptr;
     QString m_linkText;

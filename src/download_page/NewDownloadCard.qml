@@ -236,6 +236,57 @@ Card {
         }
     }
 
+    // What goes into the file besides the chosen quality.
+    Flow {
+        objectName: "downloadChoices"
+        Layout.fillWidth: true
+        spacing: 8
+        RowLayout {
+            visible: card.form.audioOnly
+            spacing: 8
+            Label { text: "Audio format"; color: Theme.muted }
+            ComboBox {
+                objectName: "audioFormatBox"
+                Accessible.name: "Audio format"
+                model: card.form.choices.audioFormatChoices
+                textRole: "label"
+                valueRole: "value"
+                implicitContentWidthPolicy: ComboBox.WidestText
+                currentIndex: model.findIndex(choice => choice.value === card.form.choices.audioFormat)
+                onActivated: card.form.choices.audioFormat = currentValue
+            }
+            ComboBox {
+                objectName: "audioQualityBox"
+                Accessible.name: "Audio quality"
+                visible: card.form.choices.qualityApplies
+                model: card.form.choices.audioQualityChoices
+                textRole: "label"
+                valueRole: "value"
+                implicitContentWidthPolicy: ComboBox.WidestText
+                currentIndex: model.findIndex(choice => choice.value === card.form.choices.audioQuality)
+                onActivated: card.form.choices.audioQuality = currentValue
+            }
+        }
+        Switch {
+            objectName: "embedMetadataSwitch"
+            text: "Embed title, artist, date"
+            checked: card.form.choices.embedMetadata
+            onToggled: card.form.choices.embedMetadata = checked
+        }
+        Switch {
+            objectName: "embedThumbnailSwitch"
+            text: "Embed cover"
+            checked: card.form.choices.embedThumbnail
+            onToggled: card.form.choices.embedThumbnail = checked
+        }
+        Switch {
+            objectName: "embedChaptersSwitch"
+            text: "Embed chapters"
+            checked: card.form.choices.embedChapters
+            onToggled: card.form.choices.embedChapters = checked
+        }
+    }
+
     StatusBox {
         text: card.page.statusText
         kind: card.page.statusKind

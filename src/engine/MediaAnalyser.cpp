@@ -5,6 +5,10 @@
 #include "engine/ProcessRunner.h"
 #include "engine/RunCookies.h"
 
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
 MediaAnalyser::MediaAnalyser(QString program, QString siteCookieFile, QString ffmpegLocation)
     : m_program(std::move(program))
     , m_siteCookieFile(std::move(siteCookieFile))
@@ -12,9 +16,13 @@ MediaAnalyser::MediaAnalyser(QString program, QString siteCookieFile, QString ff
 
 QStringList MediaAnalyser::commandLine(const BrowserChoice &browser, const QString &link,
                                        const QStringList &siteCookies,
-                                       const QString &ffmpegLocation) {
+                                       const QString &ffmpegLocation, bool list) {
     QStringList arguments{QStringLiteral("--dump-single-json"), QStringLiteral("--skip-download"),
                           QStringLiteral("--no-warnings"), QStringLiteral("--no-playlist")};
+    if (list)
+        arguments.last() = QStringLiteral("--yes-playlist");
+    if (list)
+        arguments << QStringLiteral("--flat-playlist");
     if (!ffmpegLocation.isEmpty())
         arguments << QStringLiteral("--ffmpeg-location") << ffmpegLocation;
     arguments << siteCookies << cookieArgs(browser);
@@ -23,9 +31,11 @@ QStringList MediaAnalyser::commandLine(const BrowserChoice &browser, const QStri
     return arguments;
 }
 
-QCoro::Task<MediaAnalyser::Run> MediaAnalyser::runOnce(BrowserChoice browser, QString link) const {
+QCoro::Task<MediaAnalyser::Run> MediaAnalyser::runOnce(BrowserChoice browser, QString link,
+                                                       bool list) const {
     const RunCookies cookies(m_siteCookieFile); // kept until the run has ended
-    const QStringList arguments = commandLine(browser, link, cookies.arguments(), m_ffmpegLocation);
+    const QStringList arguments =
+        commandLine(browser, link, cookies.arguments(), m_ffmpegLocation, list);
     const OutputCaps caps;
     const ProcessOutcome outcome =
         co_await runToCompletion(m_program, arguments, ChildPriority::Background, caps);
@@ -38,8 +48,31 @@ QCoro::Task<MediaAnalyser::Run> MediaAnalyser::runOnce(BrowserChoice browser, QS
 }
 
 QCoro::Task<MediaInfo> MediaAnalyser::analyze(QString link) const {
-    auto attempt = [this, link](const BrowserChoice &browser, qsizetype) {
-        return runOnce(browser, link);
+    return analyzeAs(std::move(link), false);
+}
+
+QCoro::Task<MediaInfo> MediaAnalyser::analyzeList(QString link) const {
+    return analyzeAs(std::move(link), true);
+}
+
+bool MediaAnalyser::looksLikeList(const QString &link) {
+    const QUrl url(link);
+    if (!url.isValid())
+        return false;
+    const QUrlQuery query(url);
+    if (query.hasQueryItem(QStringLiteral("list")) && !query.hasQueryItem(QStringLiteral("v")))
+        return true;
+    static const QRegularExpression listPath(
+        QStringLiteral(R"((^|/)(playlist|playlists|channel|c|user)(/|$))"
+                       R"(|^/@[^/]+(/(videos|streams|shorts|playlists))?/?$)"
+                       R"(|(^|/)(feed|rss)/?$|\.(rss|xml|atom)$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return listPath.match(url.path()).hasMatch();
+}
+
+QCoro::Task<MediaInfo> MediaAnalyser::analyzeAs(QString link, bool list) const {
+    auto attempt = [this, link, list](const BrowserChoice &browser, qsizetype) {
+        return runOnce(browser, link, list);
     };
     const Run run = co_await trySessions<Run>(1, AfterOtherFailure::Stop, attempt);
     if (!run.succeeded)

@@ -23,12 +23,20 @@ public:
     // wrong with the answer (one past OutputCaps' limit of standard output is not read); a
     // program that cannot be started fails at once.
     QCoro::Task<MediaInfo> analyze(QString link) const;
+    // Analyses a link as a list (a playlist, channel or feed, or the list a video link names
+    // beside its video): the engine's flat listing, which reads the entries' titles without
+    // opening each, so that a list of thousands answers in seconds.
+    QCoro::Task<MediaInfo> analyzeList(QString link) const;
+    // Whether a link names a list by its shape (a playlist, channel or feed address, or a
+    // "list" parameter without a video), so that its analysis is the flat listing.
+    static bool looksLikeList(const QString &link);
 
     // The analysis command line for one browser choice; siteCookies are RunCookies' arguments.
-    // Without an ffmpeg location, "--ffmpeg-location" is left out.
+    // Without an ffmpeg location, "--ffmpeg-location" is left out. A list's analysis
+    // (analyzeList) reads the whole list flat instead of the one video.
     static QStringList commandLine(const BrowserChoice &browser, const QString &link,
                                    const QStringList &siteCookies = {},
-                                   const QString &ffmpegLocation = {});
+                                   const QString &ffmpegLocation = {}, bool list = false);
 
 private:
     struct Run {
@@ -36,7 +44,8 @@ private:
         QString error;
         QString output;
     };
-    QCoro::Task<Run> runOnce(BrowserChoice browser, QString link) const;
+    QCoro::Task<Run> runOnce(BrowserChoice browser, QString link, bool list) const;
+    QCoro::Task<MediaInfo> analyzeAs(QString link, bool list) const;
 
     QString m_program;
     QString m_siteCookieFile;

@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,7 +61,58 @@ QString pickClosestTo360(const QList<QJsonObject> &formats, bool allowPlaylists,
     return candidates.isEmpty() ? QString() : candidates.first().url;
 }
 
+// The languages of a "subtitles" or "automatic_captions" object; anything malformed is skipped.
+void appendSubtitles(QList<SubtitleTrack> &tracks, const QJsonValue &value, bool automatic) {
+    const QJsonObject byLanguage = value.toObject();
+    for (auto it = byLanguage.begin(); it != byLanguage.end(); ++it) {
+        const QString language = it.key();
+        // The chat replay of a live stream is no subtitle.
+        if (language == u"live_chat" || !isSubtitleLanguage(language))
+            continue;
+        const bool known = std::any_of(tracks.begin(), tracks.end(), [&](const SubtitleTrack &t) {
+            return t.language == language;
+        });
+        if (known)
+            continue;
+        const QJsonArray files = it.value().toArray();
+        if (files.isEmpty())
+            continue;
+        const QString name =
+            JsonText::optionalText(files.first().toObject().value(u"name")).value_or(QString());
+        tracks.append(SubtitleTrack{language, name, automatic});
+    }
+}
+
+// The entries of a list answer, in their order, numbered from 1 (or by "playlist_index").
+QList<PlaylistEntry> entriesOf(const QJsonArray &array) {
+    QList<PlaylistEntry> entries;
+    entries.reserve(array.size());
+    int position = 0;
+    for (const QJsonValue &value : array) {
+        ++position;
+        const QJsonObject entry = value.toObject();
+        PlaylistEntry item;
+        const qint64 index = FormatFields::integer(entry, u"playlist_index").value_or(position);
+        item.index = index > 0 && index < 1'000'000'000 ? static_cast<int>(index) : position;
+        item.title = JsonText::optionalText(entry.value(u"title"))
+                         .value_or(QStringLiteral("Entry ") + QString::number(item.index));
+        item.durationSeconds = std::max(0.0, FormatFields::real(entry, u"duration").value_or(0));
+        item.thumbnail = JsonText::optionalText(entry.value(u"thumbnail")).value_or(QString());
+        const QJsonArray thumbnails = entry.value(u"thumbnails").toArray();
+        if (item.thumbnail.isEmpty() && !thumbnails.isEmpty())
+            item.thumbnail = thumbnails.last().toObject().value(u"url").toString();
+        entries.append(item);
+    }
+    return entries;
+}
+
 } // namespace
+
+bool isSubtitleLanguage(const QString &code) {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^[A-Za-z0-9]{1,12}(-[A-Za-z0-9]{1,12}){0,3}$)"));
+    return code.size() <= 35 && pattern.match(code).hasMatch();
+}
 
 QString pickPreviewUrl(const QList<QJsonObject> &videoFormats) {
     const QString direct = pickClosestTo360(videoFormats, false, true);
@@ -84,6 +136,13 @@ MediaInfo parseMediaInfo(const QJsonObject &json) {
     info.thumbnail = topLevelText(json, u"thumbnail", {});
     info.uploader = topLevelText(json, u"uploader", {});
     info.previewUrl = pickPreviewUrl(videoFormats);
+    appendSubtitles(info.subtitles, json.value(u"subtitles"), false);
+    appendSubtitles(info.subtitles, json.value(u"automatic_captions"), true);
+    const QString type = json.value(u"_type").toString();
+    if ((type == u"playlist" || type == u"multi_video") && json.value(u"entries").isArray()) {
+        info.isPlaylist = true;
+        info.entries = entriesOf(json.value(u"entries").toArray());
+    }
     return info;
 }
 

@@ -47,6 +47,102 @@ Card {
             color: Theme.muted
             Layout.fillWidth: true
         }
+        // The video's link names a list as well: one click reads the whole list.
+        Button {
+            id: wholeListButton
+            objectName: "showWholeListButton"
+            visible: card.form.listOffered
+            text: "Show the whole list"
+            contentItem: IconText { icon: "collection"; text: wholeListButton.text; color: Theme.accent }
+            font.capitalization: Font.MixedCase
+            Accessible.name: text
+            flat: true
+            enabled: !card.form.analysing
+            Layout.fillWidth: true
+            onClicked: card.form.showWholeList()
+        }
+        // A list page: its entries with check boxes; "Download selected" queues the chosen ones.
+        ColumnLayout {
+            objectName: "playlistEntries"
+            visible: card.form.isPlaylist
+            spacing: 6
+            Layout.fillWidth: true
+            RowLayout {
+                Layout.fillWidth: true
+                Label {
+                    objectName: "entryCount"
+                    text: card.form.entries.count + " entries, " + card.form.entries.chosenCount
+                          + " chosen"
+                    color: Theme.muted
+                    Layout.fillWidth: true
+                }
+                Button {
+                    objectName: "chooseAllButton"
+                    text: "All"
+                    flat: true
+                    font.capitalization: Font.MixedCase
+                    Accessible.name: "Choose all entries"
+                    onClicked: card.form.entries.chooseAll()
+                }
+                Button {
+                    objectName: "chooseNoneButton"
+                    text: "None"
+                    flat: true
+                    font.capitalization: Font.MixedCase
+                    Accessible.name: "Choose no entry"
+                    onClicked: card.form.entries.chooseNone()
+                }
+            }
+            // Only the rows in sight are made: a list of thousands stays light.
+            ListView {
+                id: entryList
+                objectName: "entryList"
+                clip: true
+                model: card.form.entries
+                reuseItems: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(contentHeight, 420)
+                delegate: RowLayout {
+                    id: entryRow
+                    required property int index
+                    required property int entryIndex
+                    required property string title
+                    required property string duration
+                    required property string thumbnail
+                    required property bool chosen
+                    width: entryList.width - 12
+                    spacing: 8
+                    CheckBox {
+                        objectName: "entryBox"
+                        checked: entryRow.chosen
+                        Accessible.name: entryRow.title
+                        onToggled: card.form.entries.setChosen(entryRow.index, checked)
+                    }
+                    Rectangle {
+                        implicitWidth: 64
+                        implicitHeight: 36
+                        radius: 4
+                        color: Theme.surfaceHigh
+                        Image {
+                            anchors.fill: parent
+                            visible: entryRow.thumbnail.length > 0
+                            source: entryRow.thumbnail
+                            asynchronous: true
+                            fillMode: Image.PreserveAspectCrop
+                            sourceSize.width: 128
+                        }
+                    }
+                    Label {
+                        text: entryRow.entryIndex + ". " + entryRow.title
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    Label { text: entryRow.duration; color: Theme.muted }
+                }
+            }
+        }
         Button {
             id: thumbnailButton
             text: "Download thumbnail"
@@ -56,6 +152,39 @@ Card {
             flat: true
             Layout.fillWidth: true
             onClicked: card.form.saveThumbnail()
+        }
+        // The subtitle languages the site has; the chosen ones come with the download.
+        ColumnLayout {
+            objectName: "subtitleChoices"
+            visible: card.form.subtitles.count > 0
+            spacing: 4
+            Layout.fillWidth: true
+            RowLayout {
+                Layout.fillWidth: true
+                Label { text: "Subtitles"; font.bold: true; Layout.fillWidth: true }
+                Switch {
+                    objectName: "embedSubtitlesSwitch"
+                    text: "Embed in the file"
+                    checked: card.form.choices.embedSubtitles
+                    onToggled: card.form.choices.embedSubtitles = checked
+                }
+            }
+            Flow {
+                spacing: 4
+                Layout.fillWidth: true
+                Repeater {
+                    model: card.form.subtitles
+                    CheckBox {
+                        required property int index
+                        required property string label
+                        required property bool chosen
+                        objectName: "subtitleBox"
+                        text: label
+                        checked: chosen
+                        onToggled: card.form.subtitles.setChosen(index, checked)
+                    }
+                }
+            }
         }
         Repeater {
             model: card.form.qualities

@@ -21,6 +21,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(DownloadOptions)
+
 // Fake engine bodies (bash), kept in a file of their own.
 extern const QByteArray kSucceed;
 extern const QByteArray kResumable;
@@ -36,6 +38,42 @@ QString streamKinds(const QString &file) {
                                QStringLiteral("-show_entries"), QStringLiteral("stream=codec_type"),
                                QStringLiteral("-of"), QStringLiteral("csv=p=0"), file}));
     return probe.stdoutText;
+}
+
+// What ffprobe says of a media file's streams: "<type>:<codec>" each, in order, with
+// "+cover" for an attached picture and "@<language>" for a tagged language.
+QStringList probeStreams(const QString &file) {
+    const ProcessOutcome probe = await(runToCompletion(
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+         QStringLiteral("stream=codec_type,codec_name:stream_tags=language:stream_disposition="
+                        "attached_pic"),
+         QStringLiteral("-of"), QStringLiteral("json"), file}));
+    QStringList streams;
+    const QJsonArray array =
+        QJsonDocument::fromJson(probe.stdoutText.toUtf8()).object().value(u"streams").toArray();
+    for (const QJsonValue &value : array) {
+        const QJsonObject stream = value.toObject();
+        QString text =
+            stream.value(u"codec_type").toString() + u':' + stream.value(u"codec_name").toString();
+        if (stream.value(u"disposition").toObject().value(u"attached_pic").toInt() == 1)
+            text += QStringLiteral("+cover");
+        const QString language = stream.value(u"tags").toObject().value(u"language").toString();
+        if (!language.isEmpty() && language != u"und")
+            text += u'@' + language;
+        streams << text;
+    }
+    return streams;
+}
+
+// The title tag of a media file's container, or empty.
+QString probeTitle(const QString &file) {
+    const ProcessOutcome probe =
+        await(runToCompletion(QStringLiteral("ffprobe"),
+                              {QStringLiteral("-v"), QStringLiteral("error"),
+                               QStringLiteral("-show_entries"), QStringLiteral("format_tags=title"),
+                               QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), file}));
+    return probe.stdoutText.trimmed();
 }
 
 // The system's engine behind a launcher that first logs its arguments next to itself the way
@@ -223,7 +261,7 @@ private slots:
         const QString selector = info.options.at(1).selector; // 360p video + audio
         QCOMPARE(selector, QStringLiteral("765+105"));
         await(setup.engine.enqueueDownloads(DownloadOptions{.selector = selector}, {link}));
-        const DownloadJob job = setup.waitForEnd(600000); // every fallback, three passes
+        const DownloadJob job = setup.waitForEnd(120000); // every fallback, three passes
         path.reset();                                     // ffprobe below is found on PATH again
 
         const QString engine = setup.engine.engineFile();
@@ -437,6 +475,119 @@ private slots:
         QCOMPARE(readFile(chosen.filePath(QStringLiteral("clip.mp4"))).size(), 2048);
         QVERIFY(
             !QFileInfo::exists(setup.engine.downloadsDir() + QStringLiteral("/.parts/") + job.id));
+    }
+
+    // Audio only, converted by the engine with ffmpeg: the history points at the converted
+    // file, which holds what was asked for. The cover and tags come from the page (its poster
+    // and title); a container that takes no cover still completes, with what it has.
+    void realEngineConvertsAndEmbeds_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<DownloadOptions>("options");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QStringList>("streams");
+        QTest::addColumn<bool>("tagged");
+        MediaServer &media = MediaServer::instance();
+        const DownloadOptions audio{.selector = QStringLiteral("bestaudio/best"),
+                                    .audioOnly = true};
+        DownloadOptions mp3 = audio;
+        mp3.audioFormat = QStringLiteral("mp3");
+        mp3.audioQuality = 128;
+        mp3.embedThumbnail = true;
+        mp3.embedMetadata = true;
+        QTest::addRow("MP3 with cover and tags")
+            << media.subtitledPageUrl() << mp3 << QStringLiteral("mp3")
+            << QStringList{"audio:mp3", "video:png+cover"} << true;
+        DownloadOptions opus = audio;
+        opus.audioFormat = QStringLiteral("opus");
+        opus.audioQuality = 96;
+        QTest::addRow("Opus") << media.plainMp4Url() << opus << QStringLiteral("opus")
+                              << QStringList{"audio:opus"} << false;
+        DownloadOptions flac = audio;
+        flac.audioFormat = QStringLiteral("flac");
+        QTest::addRow("FLAC") << media.plainMp4Url() << flac << QStringLiteral("flac")
+                              << QStringList{"audio:flac"} << false;
+        const DownloadOptions webmCover{.selector = QStringLiteral("best"), .embedThumbnail = true};
+        QTest::addRow("WebM takes no cover")
+            << media.subtitledPageUrl(true) << webmCover << QStringLiteral("webm")
+            << QStringList{"video:vp9", "audio:opus"} << false;
+    }
+    void realEngineConvertsAndEmbeds() {
+        QFETCH(QString, link);
+        QFETCH(DownloadOptions, options);
+        QFETCH(QString, suffix);
+        QFETCH(QStringList, streams);
+        QFETCH(bool, tagged);
+        Setup setup;
+        await(setup.engine.enqueueDownloads(options, {link}));
+        const DownloadJob job = setup.waitForEnd(120000);
+        QVERIFY2(job.state == JobState::Completed, qPrintable(job.error.value_or(job.status)));
+        const HistoryEntry entry = setup.engine.history().first();
+        QCOMPARE(QFileInfo(entry.outputFile).suffix(), suffix);
+        QCOMPARE(QFileInfo(entry.outputFile).path(), setup.engine.downloadsDir());
+        QCOMPARE(entry.filesize, QFileInfo(entry.outputFile).size());
+        QCOMPARE(probeStreams(entry.outputFile), streams);
+        if (tagged)
+            QCOMPARE(probeTitle(entry.outputFile), entry.title);
+        // Nothing else is left: no source file, no still image.
+        QCOMPARE(QDir(setup.engine.downloadsDir()).entryList(QDir::Files),
+                 QStringList{QFileInfo(entry.outputFile).fileName()});
+    }
+
+    // Subtitles the page lists (two <track> elements) go into an MP4, or beside it under its
+    // name.
+    void realEngineFetchesSubtitles_data() {
+        QTest::addColumn<bool>("embed");
+        QTest::addColumn<QStringList>("streams");
+        QTest::addColumn<QStringList>("besideFile");
+        QTest::addRow("embedded") << true
+                                  << QStringList{"video:h264", "audio:aac", "subtitle:mov_text@eng",
+                                                 "subtitle:mov_text@deu"}
+                                  << QStringList{};
+        QTest::addRow("beside the file")
+            << false << QStringList{"video:h264", "audio:aac"} << QStringList{".de.vtt", ".en.vtt"};
+    }
+    void realEngineFetchesSubtitles() {
+        QFETCH(bool, embed);
+        QFETCH(QStringList, streams);
+        QFETCH(QStringList, besideFile);
+        Setup setup;
+        const DownloadOptions options{
+            .selector = QStringLiteral("best"),
+            .subtitleLanguages = {QStringLiteral("en"), QStringLiteral("de")},
+            .embedSubtitles = embed};
+        await(setup.engine.enqueueDownloads(options, {MediaServer::instance().subtitledPageUrl()}));
+        QCOMPARE(setup.waitForEnd(120000).state, JobState::Completed);
+        const QString file = setup.engine.history().first().outputFile;
+        QCOMPARE(probeStreams(file), streams);
+        const QString stem = QFileInfo(file).completeBaseName();
+        QStringList expected{QFileInfo(file).fileName()};
+        for (const QString &end : besideFile)
+            expected << stem + end;
+        expected.sort();
+        QCOMPARE(QDir(setup.engine.downloadsDir()).entryList(QDir::Files, QDir::Name), expected);
+    }
+
+    // Chosen entries of a list (a feed): one job each, by its place in the list, each ending
+    // with the entry's own title and file.
+    void realEngineDownloadsChosenEntriesOfAList() {
+        Setup setup;
+        const QString feed = MediaServer::instance().feedUrl(5);
+        QList<DownloadRequest> requests;
+        for (const int item : {2, 4})
+            requests.append(DownloadRequest{
+                feed, DownloadOptions{.selector = QStringLiteral("best"), .playlistItem = item}});
+        await(setup.engine.enqueueRequests(
+            requests, {QStringLiteral("Episode 2"), QStringLiteral("Episode 4")}));
+        QCOMPARE(setup.engine.jobs().size(), 2);
+        QCOMPARE(setup.engine.jobs().first().title, QStringLiteral("Episode 4"));
+        QTRY_COMPARE_WITH_TIMEOUT(setup.engine.history().size(), 2, 120000);
+        QStringList titles;
+        for (const HistoryEntry &entry : setup.engine.history()) {
+            titles << entry.title;
+            QCOMPARE(QFileInfo(entry.outputFile).fileName(), entry.title + QStringLiteral(".mp4"));
+        }
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"Episode 2", "Episode 4"}));
     }
 
     void workFoldersOfGoneJobsAreRemovedAtStart() {

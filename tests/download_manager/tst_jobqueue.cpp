@@ -9,9 +9,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 #include <algorithm>
+
+Q_DECLARE_METATYPE(DownloadOptions)
 
 // Fake engine bodies (bash), kept in a file of their own.
 extern const QByteArray kWaitForGo;
@@ -199,6 +203,52 @@ private slots:
         await(next.clearJob(paused));
         QVERIFY(!QFileInfo::exists(parts + paused));
         QTRY_VERIFY(queueOnDisk(next).isEmpty());
+    }
+
+    // Every choice of a job survives the queue file, so that a retry or resume after a restart
+    // runs with them; a file of an older version (no such keys) reads as the plain download,
+    // and values that fail the checks never reach the engine.
+    void queueFileKeepsTheOptions_data() {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<DownloadOptions>("expected");
+        const DownloadOptions every{
+            .selector = QStringLiteral("bestaudio/best"),
+            .audioOnly = true,
+            .audioFormat = QStringLiteral("opus"),
+            .audioQuality = 128,
+            .subtitleLanguages = {QStringLiteral("en"), QStringLiteral("pt-BR")},
+            .embedSubtitles = true,
+            .embedMetadata = true,
+            .embedThumbnail = true,
+            .embedChapters = true,
+            .playlistItem = 7};
+        QTest::addRow("every choice")
+            << QJsonDocument(every.toJson()).toJson(QJsonDocument::Compact) << every;
+        QTest::addRow("older file")
+            << QByteArray(R"({"selector":"best[height<=360]/best","audioOnly":false})")
+            << DownloadOptions{.selector = QStringLiteral("best[height<=360]/best")};
+        QTest::addRow("values that fail the checks")
+            << QByteArray(R"({"selector":"b","audioOnly":true,"audioFormat":"wav;x",)"
+                          R"("audioQuality":7,"subtitleLanguages":["de","--exec","a b",5],)"
+                          R"("playlistItem":-3})")
+            << DownloadOptions{.selector = QStringLiteral("b"),
+                               .audioOnly = true,
+                               .subtitleLanguages = {QStringLiteral("de")}};
+    }
+    void queueFileKeepsTheOptions() {
+        QFETCH(QByteArray, fields);
+        QFETCH(DownloadOptions, expected);
+        QJsonObject job = QJsonDocument::fromJson(fields).object();
+        job.insert(QStringLiteral("id"), QStringLiteral("j1"));
+        job.insert(QStringLiteral("url"), QStringLiteral("https://a.com/v"));
+        job.insert(QStringLiteral("state"), jobStateText(JobState::Failed));
+        const QueuedJobs read = decodeQueue(QJsonDocument(QJsonArray{job}).toJson());
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first().request.options, expected);
+        // Written again, it reads the same.
+        const QHash<QString, DownloadRequest> requests{
+            {QStringLiteral("j1"), read.first().request}};
+        QCOMPARE(decodeQueue(encodeQueue({read.first().job}, requests)), read);
     }
 
     // A queue file that cannot be read stops nothing: the queue starts empty, the file is kept

@@ -17,6 +17,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(DownloadOptions)
+
 // Fake engine bodies (bash), kept in a file of their own.
 extern const QByteArray kSucceed;
 extern const QByteArray kStallOnce;
@@ -160,6 +162,59 @@ private slots:
         QCOMPARE(entry.outputFile, setup.downloadsDir + QStringLiteral("/clip.mp4"));
         QVERIFY(!QFileInfo::exists(workDir));
         QCOMPARE(setup.jobs.jobs().first().thumbnail, QStringLiteral("https://img.example/t.jpg"));
+    }
+
+    // What the user chose goes between the print templates and the selector, and only what
+    // passes the checks: a name from a page never becomes an option of its own.
+    void choicesGoOnTheCommandLine_data() {
+        QTest::addColumn<DownloadOptions>("options");
+        QTest::addColumn<QStringList>("added");
+        QTest::addRow("plain download") << DownloadOptions{} << QStringList{};
+        QTest::addRow("MP3 at 192 kbit/s")
+            << DownloadOptions{.audioOnly = true,
+                               .audioFormat = QStringLiteral("mp3"),
+                               .audioQuality = 192}
+            << QStringList{"--extract-audio", "--audio-format", "mp3", "--audio-quality", "192K"};
+        QTest::addRow("FLAC has no bitrate")
+            << DownloadOptions{.audioOnly = true,
+                               .audioFormat = QStringLiteral("flac"),
+                               .audioQuality = 320}
+            << QStringList{"--extract-audio", "--audio-format", "flac"};
+        QTest::addRow("a format without audio only converts nothing")
+            << DownloadOptions{.audioFormat = QStringLiteral("opus")} << QStringList{};
+        QTest::addRow("unknown format and bitrate")
+            << DownloadOptions{.audioOnly = true,
+                               .audioFormat = QStringLiteral("mp3 --exec x"),
+                               .audioQuality = 100}
+            << QStringList{};
+        QTest::addRow("subtitles embedded, bad codes dropped")
+            << DownloadOptions{.subtitleLanguages = {"en", "--exec=x", "de", "en,fr", "pt-BR"},
+                               .embedSubtitles = true}
+            << QStringList{"--write-subs", "--write-auto-subs", "--sub-langs", "en,de,pt-BR",
+                           "--embed-subs", "--compat-options",  "no-keep-subs"};
+        QTest::addRow("every embedding")
+            << DownloadOptions{.embedMetadata = true, .embedThumbnail = true, .embedChapters = true}
+            << QStringList{"--embed-metadata", "--embed-thumbnail", "--embed-chapters"};
+        QTest::addRow("an entry of a list")
+            << DownloadOptions{.playlistItem = 12} << QStringList{"--playlist-items", "12"};
+    }
+    void choicesGoOnTheCommandLine() {
+        QFETCH(DownloadOptions, options);
+        QFETCH(QStringList, added);
+        const QString url = QStringLiteral("https://a.com/v");
+        const QStringList plain =
+            DownloadRunner::commandLine(std::nullopt, QStringLiteral("best"), url, "/w");
+        const QStringList call = DownloadRunner::commandLine(std::nullopt, QStringLiteral("best"),
+                                                             url, "/w", {}, {}, options);
+        const qsizetype selectorAt = plain.indexOf(QStringLiteral("-f"));
+        QStringList expected = plain;
+        for (qsizetype i = 0; i < added.size(); ++i)
+            expected.insert(selectorAt + i, added.at(i));
+        // A list's entry is read from the list, which the plain download would not open.
+        if (options.playlistItem > 0)
+            expected.replace(expected.indexOf(QStringLiteral("--no-playlist")),
+                             QStringLiteral("--yes-playlist"));
+        QCOMPARE(call, expected);
     }
 
     void failureTexts_data() {

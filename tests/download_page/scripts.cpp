@@ -8,7 +8,7 @@ case " $* " in
   *" --dump-single-json "*)
     sleep "${VIDLARK_TEST_ANALYSIS_DELAY:-0}"
     if [ -n "$VIDLARK_TEST_ANALYSIS_ERROR" ]; then echo "$VIDLARK_TEST_ANALYSIS_ERROR" >&2; exit 1; fi
-    echo '{"title":"Clip","uploader":"Ann","webpage_url":"https:\/\/page.example.com\/watch","formats":[{"format_id":"18","ext":"mp4","vcodec":"avc1","acodec":"mp4a","height":360,"width":640,"filesize":1536}]}'
+    echo '{"title":"Clip","uploader":"Ann","webpage_url":"https:\/\/page.example.com\/watch","formats":[{"format_id":"18","ext":"mp4","vcodec":"avc1","acodec":"mp4a","height":360,"width":640,"filesize":1536}],"subtitles":{"en":[{"ext":"vtt"}],"de":[{"ext":"vtt","name":"Deutsch"}]}}'
     exit 0 ;;
 esac
 sleep 0.1

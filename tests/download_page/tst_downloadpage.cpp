@@ -181,6 +181,70 @@ private slots:
                  QStringLiteral("https://other.example.com/elsewhere"));
     }
 
+    // The choices of the page reach the engine: the audio format with its bitrate, the
+    // chosen subtitle languages (as listed by the analysis) and what is embedded. A new
+    // analysis keeps the choice of a language it offers again.
+    void choicesReachTheDownload() {
+        PageSetup setup;
+        setup.form()->setLinkText(QStringLiteral("https://a.example.com/1"));
+        await(setup.form()->analyseFirstLink());
+        SubtitleListModel *subtitles = setup.form()->subtitles();
+        QCOMPARE(subtitles->rowCount(), 2);
+        QCOMPARE(subtitles->index(0).data(SubtitleListModel::LabelRole).toString(),
+                 QStringLiteral("Deutsch (de)"));
+        subtitles->setChosen(0, true);
+        setup.form()->setAudioOnly(true);
+        DownloadChoices *choices = setup.form()->choices();
+        choices->setAudioFormat(QStringLiteral("mp3"));
+        choices->setAudioQuality(256);
+        choices->setEmbedThumbnail(true);
+        await(setup.form()->analyseFirstLink());
+        await(setup.form()->queueDownloads());
+        QTRY_COMPARE(setup.downloadCalls().size(), 1);
+        const QStringList call = setup.downloadCalls().first();
+        const qsizetype selectorAt = call.indexOf(QStringLiteral("-f"));
+        QCOMPARE(call.mid(selectorAt - 10, 10),
+                 (QStringList{"--extract-audio", "--audio-format", "mp3", "--audio-quality", "256K",
+                              "--write-subs", "--write-auto-subs", "--sub-langs", "de",
+                              "--embed-thumbnail"}));
+    }
+
+    // A feed of 50 entries analysed with the real engine: the card lists them all chosen;
+    // "None" and ten check boxes later, "Download selected" queues those ten, each under its
+    // entry's title. (That an entry's job downloads that entry is the downloads test's.)
+    void chosenEntriesOfAListAreQueued() {
+        TempHome home;
+        ReleaseServer release;
+        ScopedEnv url("VIDLARK_ENGINE_RELEASE_URL", release.assetUrl().toUtf8());
+        HomePage page;
+        QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 30000);
+        DownloadForm *form = page.downloadForm();
+        form->setLinkText(MediaServer::instance().feedUrl(50));
+        await(form->analyseFirstLink());
+        QCOMPARE(page.statusText(), QStringLiteral("50 entries listed"));
+        QVERIFY(form->isPlaylist());
+        QCOMPARE(form->mediaTitle(), QStringLiteral("Feed"));
+        PlaylistEntryModel *entries = form->entries();
+        QCOMPARE(entries->chosenCount(), 50);
+        QCOMPARE(entries->index(49).data(PlaylistEntryModel::DurationRole).toString(),
+                 QStringLiteral("0:02"));
+        entries->chooseNone();
+        for (int row = 5; row < 50; row += 5)
+            entries->setChosen(row, true);
+        entries->setChosen(0, true);
+        QCOMPARE(entries->chosenCount(), 10);
+        await(form->queueDownloads());
+        QCOMPARE(page.statusText(), QStringLiteral("Queued 10 download(s)"));
+        const QStringList chosen{"Episode 1",  "Episode 11", "Episode 16", "Episode 21",
+                                 "Episode 26", "Episode 31", "Episode 36", "Episode 41",
+                                 "Episode 46", "Episode 6"};
+        QStringList titles;
+        for (const DownloadJob &job : page.engine()->jobs())
+            titles << job.title.value_or(QString());
+        titles.sort();
+        QCOMPARE(titles, chosen);
+    }
+
     void downloadWhileAnalysingIsRefused() {
         ScopedEnv delay("VIDLARK_TEST_ANALYSIS_DELAY", "1");
         PageSetup setup;

@@ -241,6 +241,78 @@ echo 'ERROR: Sign in to confirm your age' >&2; exit 1)"));
         QCOMPARE(hlsOnly.title, QString());
         QCOMPARE(hlsOnly.previewUrl, QStringLiteral("u480"));
     }
+
+    // A list is read flat when its link says it is one (a feed, a playlist): the entries come
+    // with their titles and lengths without the engine opening each. A page that turns out to
+    // hold several videos is a list too, from the usual analysis.
+    void realEngineReadsLists() {
+        const MediaAnalyser analyser(systemEngine());
+        MediaServer &media = MediaServer::instance();
+        const QString feed = media.feedUrl(50);
+        QVERIFY(MediaAnalyser::looksLikeList(feed));
+        const MediaInfo list = await(analyser.analyzeList(feed));
+        QVERIFY(list.isPlaylist);
+        QCOMPARE(list.title, QStringLiteral("Feed"));
+        QCOMPARE(list.entries.size(), 50);
+        QCOMPARE(list.entries.at(9),
+                 (PlaylistEntry{10, QStringLiteral("Episode 10"), 2.0, QString()}));
+        QCOMPARE(list.entries.last().index, 50);
+        // The entries were not opened: the server saw the feed only.
+        for (const HttpRequest &request : media.server().requests())
+            QVERIFY2(!request.path.contains("?e="), request.path.constData());
+
+        const QString page = media.severalVideosPageUrl(3);
+        QVERIFY(!MediaAnalyser::looksLikeList(page));
+        const MediaInfo several = await(analyser.analyze(page));
+        QVERIFY(several.isPlaylist);
+        QCOMPARE(several.entries.size(), 3);
+        QCOMPARE(several.entries.at(2).index, 3);
+    }
+
+    void listLinks_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("list");
+        QTest::addRow("video") << QStringLiteral("https://v.example/watch?v=a1") << false;
+        QTest::addRow("video in a list")
+            << QStringLiteral("https://v.example/watch?v=a1&list=PL1") << false;
+        QTest::addRow("list parameter")
+            << QStringLiteral("https://v.example/playlist?list=PL1") << true;
+        QTest::addRow("channel") << QStringLiteral("https://v.example/channel/UC1") << true;
+        QTest::addRow("handle") << QStringLiteral("https://v.example/@someone/videos") << true;
+        QTest::addRow("feed file") << QStringLiteral("https://pod.example/show.rss") << true;
+        QTest::addRow("videos path of one video")
+            << QStringLiteral("https://s.example/videos/12") << false;
+    }
+    // What decides the flat listing, and its command line: the list in place of the one video.
+    void listLinks() {
+        QFETCH(QString, link);
+        QFETCH(bool, list);
+        QCOMPARE(MediaAnalyser::looksLikeList(link), list);
+        QCOMPARE(MediaAnalyser::commandLine(std::nullopt, link, {}, {}, true),
+                 (QStringList{"--dump-single-json", "--skip-download", "--no-warnings",
+                              "--yes-playlist", "--flat-playlist", "--", link}));
+    }
+
+    // The subtitle languages a page offers: what the real engine reads from <track> elements,
+    // and from an answer with both kinds the published ones first, automatic captions after
+    // (none twice), without the chat replay or codes that could pass for options.
+    void subtitleLanguages() {
+        const MediaInfo page = await(
+            MediaAnalyser(systemEngine()).analyze(MediaServer::instance().subtitledPageUrl()));
+        QCOMPARE(page.subtitles, (QList<SubtitleTrack>{{QStringLiteral("de"), {}, false},
+                                                       {QStringLiteral("en"), {}, false}}));
+
+        const MediaInfo both = parseMediaInfoDocument(
+            R"({"title":"t","subtitles":{"fr":[{"ext":"vtt","name":"French"}],"live_chat":[{}],
+                "-x":[{}],"en":[{"ext":"vtt"}]},
+                "automatic_captions":{"en":[{"ext":"vtt"}],"pt-BR":[{"name":"Portuguese"}],
+                "de":[],"a b":[{}]}})");
+        QCOMPARE(
+            both.subtitles,
+            (QList<SubtitleTrack>{{QStringLiteral("en"), {}, false},
+                                  {QStringLiteral("fr"), QStringLiteral("French"), false},
+                                  {QStringLiteral("pt-BR"), QStringLiteral("Portuguese"), true}}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAnalysis)

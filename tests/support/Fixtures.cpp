@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 const QByteArray kLatestPath = "/yt-dlp/yt-dlp/releases/latest/download/";
@@ -157,6 +158,51 @@ HttpReply ReleaseServer::handle(const HttpRequest &request) {
     return HttpReply::text(404, "Not Found");
 }
 
+// The pages and feeds of MediaServer, made on request: "/subtitled.html",
+// "/subtitled-webm.html", "/several-<count>.html" and "/feed-<count>.xml".
+// A feed's enclosures are absolute addresses, as feeds have them (host: the request's).
+static std::optional<HttpReply> pageReply(const QString &path, const QByteArray &host) {
+    auto html = [](const QByteArray &title, const QByteArray &body) {
+        HttpReply reply =
+            HttpReply::text(200, "<!DOCTYPE html><html><head><title>" + title +
+                                     "</title></head><body>" + body + "</body></html>");
+        reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        return reply;
+    };
+    if (path == u"/subtitled.html" || path == u"/subtitled-webm.html") {
+        const QByteArray clip = path.contains(u"webm") ? "clip.webm" : "plain.mp4";
+        return html("Subtitled", "<video controls poster=\"/poster.png\" src=\"/" + clip +
+                                     "\"><track kind=\"subtitles\" srclang=\"en\" "
+                                     "src=\"/en.vtt\"><track kind=\"subtitles\" "
+                                     "srclang=\"de\" src=\"/de.vtt\"></video>");
+    }
+    static const QRegularExpression listed(QStringLiteral(R"(^/(several|feed)-([0-9]+)\.)"));
+    const QRegularExpressionMatch match = listed.match(path);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int count = match.captured(2).toInt();
+    QByteArray items;
+    if (match.captured(1) == u"several") {
+        for (int i = 1; i <= count; ++i)
+            items += "<video controls src=\"/plain.mp4?v=" + QByteArray::number(i) + "\"></video>";
+        return html("Several", items);
+    }
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        items += "<item><title>Episode " + n + "</title><guid>episode-" + n +
+                 "</guid><enclosure url=\"http://" + host + "/plain.mp4?e=" + n +
+                 "\" length=\"1000\" type=\"video/mp4\"/>"
+                 "<itunes:duration>2</itunes:duration></item>";
+    }
+    HttpReply reply =
+        HttpReply::text(200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\" "
+                             "xmlns:itunes=\"http://www.itunes.com/dtds/podcast-1.0.dtd\"><channel>"
+                             "<title>Feed</title><link>http://127.0.0.1/</link>" +
+                                 items + "</channel></rss>");
+    reply.headers = {{"Content-Type", "application/rss+xml"}};
+    return reply;
+}
+
 MediaServer &MediaServer::instance() {
     static MediaServer media;
     return media;
@@ -230,12 +276,19 @@ MediaServer::MediaServer() {
               readFile(master) +
                   "#EXT-X-STREAM-INF:BANDWIDTH=105600,CODECS=\"mp4a.40.2\"\nstream_2.m3u8\n");
 
+    makeTestClip(dir + QStringLiteral("/clip.webm"), TestClip{.seconds = 2, .webm = true});
+    writeFile(dir + QStringLiteral("/poster.png"), pngImage(160, 90));
+    writeFile(dir + QStringLiteral("/en.vtt"), "WEBVTT\n\n00:00.000 --> 00:01.500\nHello\n");
+    writeFile(dir + QStringLiteral("/de.vtt"), "WEBVTT\n\n00:00.000 --> 00:01.500\nHallo\n");
+
     const QString root = dir;
     m_server = std::make_unique<LoopbackServer>([root](const HttpRequest &request) {
         QString path = QString::fromUtf8(request.path);
         path = path.section(u'?', 0, 0);
         if (path.contains(QStringLiteral("..")))
             return HttpReply::text(404, "Not Found");
+        if (const std::optional<HttpReply> page = pageReply(path, request.headers.value("host")))
+            return *page;
         const QByteArray content = readFile(root + path);
         if (content.isEmpty())
             return HttpReply::text(404, "Not Found");
@@ -246,6 +299,12 @@ MediaServer::MediaServer() {
             mime = "application/vnd.apple.mpegurl";
         else if (path.endsWith(u".ts"))
             mime = "video/mp2t";
+        else if (path.endsWith(u".webm"))
+            mime = "video/webm";
+        else if (path.endsWith(u".png"))
+            mime = "image/png";
+        else if (path.endsWith(u".vtt"))
+            mime = "text/vtt";
         return LoopbackServer::fileReply(request, content, mime);
     });
 }
@@ -256,6 +315,21 @@ QString MediaServer::plainMp4Url() const {
 
 QString MediaServer::hlsMasterUrl() const {
     return m_server->url(QStringLiteral("/hls/master.m3u8"));
+}
+
+QString MediaServer::subtitledPageUrl(bool webm) const {
+    return m_server->url(webm ? QStringLiteral("/subtitled-webm.html")
+                              : QStringLiteral("/subtitled.html"));
+}
+
+QString MediaServer::severalVideosPageUrl(int count) const {
+    return m_server->url(QStringLiteral("/several-") + QString::number(count) +
+                         QStringLiteral(".html"));
+}
+
+QString MediaServer::feedUrl(int count) const {
+    return m_server->url(QStringLiteral("/feed-") + QString::number(count) +
+                         QStringLiteral(".xml"));
 }
 
 QString MediaServer::hlsGroupAudioUrl() const {

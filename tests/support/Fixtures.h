@@ -77,12 +77,22 @@ private:
 };
 
 // Media made with ffmpeg once per test program and served on loopback: a plain MP4 with
-// sound, and an HLS master with two video renditions and one audio group.
+// sound, and an HLS master with two video renditions and one audio group. Pages around them
+// give the engine's generic reader what sites give it: a page whose one <video> has a poster
+// and two subtitle tracks, a page of several <video> elements, and podcast feeds.
 class MediaServer {
 public:
     static MediaServer &instance();
     QString plainMp4Url() const;
     QString hlsMasterUrl() const;
+    // A page titled "Subtitled" with the plain MP4, a PNG poster and subtitle tracks "en"
+    // and "de" (WebVTT); with webm, the clip is VP9 and Opus in WebM instead.
+    QString subtitledPageUrl(bool webm = false) const;
+    // A page titled "Several" of `count` <video> elements, each the plain MP4.
+    QString severalVideosPageUrl(int count) const;
+    // An RSS feed titled "Feed" of `count` items "Episode 1" to "Episode <count>", each with the
+    // plain MP4 as its enclosure (under an address of its own) and a duration of 2 seconds.
+    QString feedUrl(int count) const;
     // The same streams, with the audio only as a rendition group: the engine knows no codec of
     // it and offers no audio-only format of a known codec.
     QString hlsGroupAudioUrl() const;
