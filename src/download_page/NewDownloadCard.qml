@@ -270,18 +270,21 @@ Card {
         Switch {
             objectName: "embedMetadataSwitch"
             text: "Embed title, artist, date"
+            Accessible.name: text
             checked: card.form.choices.embedMetadata
             onToggled: card.form.choices.embedMetadata = checked
         }
         Switch {
             objectName: "embedThumbnailSwitch"
             text: "Embed cover"
+            Accessible.name: text
             checked: card.form.choices.embedThumbnail
             onToggled: card.form.choices.embedThumbnail = checked
         }
         Switch {
             objectName: "embedChaptersSwitch"
             text: "Embed chapters"
+            Accessible.name: text
             checked: card.form.choices.embedChapters
             onToggled: card.form.choices.embedChapters = checked
         }

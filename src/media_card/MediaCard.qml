@@ -165,6 +165,7 @@ Card {
                 Switch {
                     objectName: "embedSubtitlesSwitch"
                     text: "Embed in the file"
+                    Accessible.name: text
                     checked: card.form.choices.embedSubtitles
                     onToggled: card.form.choices.embedSubtitles = checked
                 }
@@ -180,6 +181,7 @@ Card {
                         required property bool chosen
                         objectName: "subtitleBox"
                         text: label
+                        Accessible.name: text
                         checked: chosen
                         onToggled: card.form.subtitles.setChosen(index, checked)
                     }
