@@ -1,7 +1,5 @@
 #include "app/Application.h"
 
-#include "app/Startup.h"
-
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -29,5 +27,4 @@ void setUpApplication() {
     // The icon font ("Material Icons") that Icon.qml draws its glyphs with.
     QFontDatabase::addApplicationFont(QStringLiteral(":/Vidlark/fonts/MaterialIcons-Regular.ttf"));
     qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", "Dark");
-    Startup::instance()->begin();
 }

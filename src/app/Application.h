@@ -1,5 +1,6 @@
 #pragma once
 
-// Names the application, picks the dark Material style and the Roboto font, and starts the
-// services that the start-up gate waits for. Call once, after the application object exists.
+// Names the application, picks the dark Material style and the Roboto font. Call once, after the
+// application object exists; the window's start-up gate starts the services after its first
+// frame.
 void setUpApplication();

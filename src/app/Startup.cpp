@@ -9,6 +9,7 @@
 #include <QCoroTimer>
 #include <QMediaPlayer>
 #include <QQmlEngine>
+#include <QTimer>
 
 namespace {
 
@@ -43,6 +44,16 @@ Startup *Startup::create(QQmlEngine *, QJSEngine *) {
     Startup *startup = instance();
     QQmlEngine::setObjectOwnership(startup, QQmlEngine::CppOwnership);
     return startup;
+}
+
+void Startup::beginAfterFirstFrame(QQuickWindow *window) {
+    // The media backend's first load scans its plugins (seconds in a new home) on this thread:
+    // after the first frame, the splash is on screen while it does.
+    constexpr int kLongestWaitMs = 1000;
+    if (window)
+        connect(window, &QQuickWindow::frameSwapped, this, &Startup::begin,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(kLongestWaitMs, this, &Startup::begin);
 }
 
 void Startup::begin() {

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QQuickWindow>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -29,6 +30,11 @@ public:
 
     // Starts startServices() once and follows it.
     void begin();
+    // Begins once the window has put its first frame on screen (the splash needs none of the
+    // services), or after a short wait when it draws none, for example while hidden.
+    Q_INVOKABLE void beginAfterFirstFrame(QQuickWindow *window);
+    // Whether startServices() has been started.
+    bool hasBegun() const { return m_begun; }
     Phase phase() const { return m_phase; }
     // The cleaned error text shown under the splash.
     QString errorText() const { return m_errorText; }

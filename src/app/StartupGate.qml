@@ -2,7 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Vidlark
 
-// Shows the splash while the services start, then the home page, created once.
+// Shows the splash while the services start, then the home page, created once. The splash is
+// all the first frame draws: the services start after it, and the home page's types load only
+// when it is wanted.
 Item {
     id: gate
     objectName: "startupGate"
@@ -11,7 +13,8 @@ Item {
 
     // Whether the window may close now: the home page decides once it is there.
     function closeRequested(): bool {
-        const view = homes.itemAt(0) as HomeView
+        // Untyped, so that the home page's types load with it and not with the splash.
+        const view = homes.item
         return view ? view.page.quitGuard.closeRequested() : true
     }
 
@@ -21,13 +24,12 @@ Item {
         errorText: Startup.phase === Startup.Failed ? Startup.errorText : ""
     }
 
-    // The home page, built once the services have started. (A Loader cannot build the bound
-    // components of this file in Qt 6.4.)
-    Repeater {
+    Loader {
         id: homes
-        model: gate.completed ? 1 : 0
-        HomeView {
-            anchors.fill: parent
-        }
+        anchors.fill: parent
+        active: gate.completed
+        source: "HomeView.qml"
     }
+
+    Component.onCompleted: Startup.beginAfterFirstFrame(gate.Window.window)
 }

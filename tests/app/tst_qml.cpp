@@ -1,6 +1,7 @@
 // The real views, loaded offscreen: start-up gate, header, menu, gating and the panels.
 #include "app/Application.h"
 #include "app/HomePage.h"
+#include "app/Startup.h"
 
 #include "Fixtures.h"
 #include "LoadedApp.h"
@@ -21,6 +22,9 @@
 #include <QTest>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 
@@ -118,8 +122,24 @@ private slots:
     void initTestCase() {
         setUpApplication();
         placeEngine(home.supportDir(), "#!/bin/sh\nexit 0\n");
+        // The splash needs none of the services: they start once it is on screen, so that the
+        // media backend's first load (seconds in a new home) never holds back the window.
+        QVERIFY(!Startup::instance()->hasBegun());
         QVERIFY(loaded.load());
         window = loaded.window;
+        auto begunAtFirstFrame = std::make_shared<std::optional<bool>>();
+        const QMetaObject::Connection watch = connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [begunAtFirstFrame] {
+                if (!*begunAtFirstFrame)
+                    *begunAtFirstFrame = Startup::instance()->hasBegun();
+            },
+            Qt::DirectConnection);
+        QVERIFY(!Startup::instance()->hasBegun());
+        QTRY_VERIFY(begunAtFirstFrame->has_value());
+        disconnect(watch);
+        QVERIFY(!**begunAtFirstFrame);
+        QTRY_VERIFY(Startup::instance()->hasBegun());
         // The splash gives way to the home view, which reads the engine's state.
         QTRY_VERIFY(item("homeView"));
         QTRY_VERIFY(!item("splash")->isVisible());
