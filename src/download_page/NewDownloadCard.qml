@@ -94,6 +94,10 @@ Card {
                     placeholderText: "Paste one or more media links"
                     wrapMode: TextEdit.WrapAnywhere
                     background: null
+                    // Qt's own cursor, which blinks on the text edit's timer. The style's
+                    // cursor blinks on a timer of its own, out of step with it: two redraws of
+                    // the window per blink instead of one.
+                    cursorDelegate: null
                     persistentSelection: true
                     Accessible.name: "Paste one or more media links"
                     onTextChanged: if (card.form.linkText !== text) card.form.linkText = text

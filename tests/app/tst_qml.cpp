@@ -18,6 +18,7 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -162,6 +163,26 @@ private slots:
         page->downloadForm()->setLinkText(QString());
         page->setCurrentPage(HomePage::Page::Download);
         QTRY_VERIFY(item("linkBox"));
+    }
+
+    // A blinking cursor in the link box costs one redraw of the window per blink, as in any
+    // text field: the style's cursor, blinking on a timer of its own beside the text edit's,
+    // used to cost two.
+    void focusedLinkBoxRedrawsOncePerBlink() {
+        QQuickItem *box = item("linkBox");
+        window->requestActivate();
+        box->forceActiveFocus();
+        QTRY_VERIFY(box->hasActiveFocus());
+        int frames = 0;
+        const QMetaObject::Connection counting =
+            connect(window, &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+        QTest::qWait(500); // the focus ring and the border are drawn in this
+        frames = 0;
+        const int blinks = 4; // of 500 ms each, at the usual flash time of a second
+        QTest::qWait(blinks * QGuiApplication::styleHints()->cursorFlashTime() / 2);
+        disconnect(counting);
+        QVERIFY2(frames <= blinks + 1, qPrintable(QString::number(frames)));
+        QVERIFY2(frames >= 1, "the cursor does not blink");
     }
 
     void headerBreaksBelowAWindowOf620() {
