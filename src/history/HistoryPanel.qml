@@ -51,6 +51,9 @@ Card {
         Layout.fillWidth: true
     }
     ListView {
+        // Rows are never "current": the view's built-in highlight would follow row 0 and
+        // animate its size after every layout, redrawing the window for seconds.
+        highlightFollowsCurrentItem: false
         id: rows
         objectName: "historyRows"
         visible: count > 0

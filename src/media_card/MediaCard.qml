@@ -95,6 +95,9 @@ Card {
             }
             // Only the rows in sight are made: a list of thousands stays light.
             ListView {
+                // Rows are never "current": the view's built-in highlight would follow row 0 and
+                // animate its size after every layout, redrawing the window for seconds.
+                highlightFollowsCurrentItem: false
                 id: entryList
                 objectName: "entryList"
                 clip: true

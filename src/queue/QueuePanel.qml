@@ -48,6 +48,9 @@ Card {
         color: Theme.muted
     }
     ListView {
+        // Rows are never "current": the view's built-in highlight would follow row 0 and
+        // animate its size after every layout, redrawing the window for seconds.
+        highlightFollowsCurrentItem: false
         id: rows
         objectName: "jobRows"
         visible: count > 0

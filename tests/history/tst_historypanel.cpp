@@ -103,6 +103,21 @@ private slots:
         QTRY_VERIFY(list->width() > window->width() / 2);
     }
 
+    // Once laid out, the page draws nothing until something on it changes. (The list view's
+    // built-in highlight used to follow row 0 and animate its size for seconds after every
+    // layout, redrawing the whole window all the while.)
+    void theShownPageStopsDrawing() {
+        QTRY_VERIFY(rowAt(0));
+        int frames = 0;
+        const QMetaObject::Connection counting =
+            connect(window, &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+        QTest::qWait(1000); // what the layout still settles is drawn in this
+        frames = 0;
+        QTest::qWait(1000);
+        disconnect(counting);
+        QVERIFY2(frames <= 2, qPrintable(QString::number(frames)));
+    }
+
     void onlyTheRowsInSightExist() {
         QTRY_VERIFY(rowAt(0));
         QCOMPARE(findNamed(window->contentItem(), "historyCount")->property("text").toString(),
