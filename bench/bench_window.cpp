@@ -12,6 +12,14 @@
 //   bench_window links <N>       "Download selected" on N links with an engine that reports
 //                                progress and never ends: the longest stall of the event loop
 //                                and the memory growth while they are queued and the first run
+//   bench_window cursor app|bare 20 s with a focused text field (the link box, or the bare
+//                                window's field): CPU, wake-ups and frames a second
+//   bench_window historyopen <N> the CPU of opening History with N entries, until it is quiet,
+//                                and the longest stall of the event loop while scrolling
+//   bench_window drawing <N>     N real downloads at once, speed-limited so that they run for a
+//                                while: the window's CPU as a share of the engines' CPU and the
+//                                frames drawn a second per running job
+// The last three print a "ratio:" line of figures for bench_ratios.
 #include "app/Application.h"
 #include "app/HomePage.h"
 #include "download_manager/DownloadEngine.h"
@@ -19,7 +27,9 @@
 #include "page_services/CachingNetworkFactory.h"
 #include "queue/QueueScreen.h"
 
+#include "BareWindow.h"
 #include "LoopbackServer.h"
+#include "TaskCounters.h"
 
 #include <QAbstractEventDispatcher>
 #include <QBuffer>
@@ -39,9 +49,12 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+
+#include <sys/resource.h>
 
 Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 
@@ -427,8 +440,9 @@ int startupScenario(int entries, const QString &home, LoopbackServer &images) {
     return 0;
 }
 
-int downloadsScenario(int count, const QString &work) {
-    // A 10-second clip, served by a process of its own so that serving does not load the window.
+// Makes a 10-second clip and serves it from a process of its own, so that serving does not load
+// the window; returns the port, or -1.
+int serveClip(const QString &work, QProcess &server) {
     const QString media = work + QStringLiteral("/media.mp4");
     const int made = QProcess::execute(QStringLiteral("ffmpeg"), {"-hide_banner",
                                                                   "-loglevel",
@@ -455,14 +469,19 @@ int downloadsScenario(int count, const QString &work) {
                                                                   "-y",
                                                                   media});
     if (made != 0)
-        return 3;
-    QProcess server;
+        return -1;
     server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_media_server"),
                  {media});
     if (!server.waitForReadyRead(10'000))
-        return 3;
-    const int port = server.readLine().trimmed().toInt();
+        return -1;
+    return server.readLine().trimmed().toInt();
+}
 
+int downloadsScenario(int count, const QString &work) {
+    QProcess server;
+    const int port = serveClip(work, server);
+    if (port < 0)
+        return 3;
     CachingNetworkFactory factory;
     Window w;
     if (!openWindow(w, factory))
@@ -506,6 +525,166 @@ int downloadsScenario(int count, const QString &work) {
     return failed == 0 && finished == count ? 0 : 6;
 }
 
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int cursorScenario(bool app) {
+    CachingNetworkFactory factory;
+    Window w;
+    QQmlApplicationEngine bareQml;
+    QQuickWindow *window = nullptr;
+    if (app) {
+        if (!openWindow(w, factory))
+            return 4;
+        window = w.window;
+        QQuickItem *box = findItem(window->contentItem(), QStringLiteral("linkBox"));
+        if (!box)
+            return 5;
+        box->forceActiveFocus();
+    } else {
+        bareQml.setInitialProperties({{QStringLiteral("focusedField"), true}});
+        bareQml.loadData(kBareWindowQml);
+        window = qobject_cast<QQuickWindow *>(bareQml.rootObjects().value(0));
+        if (!window)
+            return 4;
+    }
+    window->requestActivate();
+    spin(3000);
+    std::atomic<int> frames = 0;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; }, Qt::DirectConnection);
+    const TaskCounters before = taskCounters(QCoreApplication::applicationPid());
+    constexpr double kSeconds = 20;
+    spin(int(kSeconds * 1000));
+    const TaskCounters spent = taskCounters(QCoreApplication::applicationPid()).since(before);
+    const double cpu = spent.cpuSeconds / kSeconds * 100;
+    const double wakeUps = spent.wakeUps / kSeconds;
+    std::printf("cursor %s: CPU %.3f %% | %.2f wake-ups a second | %.2f frames a second | %s\n",
+                app ? "app" : "bare", cpu, wakeUps, frames / kSeconds,
+                window->activeFocusItem() ? "field focused" : "NO FOCUS");
+    std::printf("ratio: cpu_percent=%f wakeups=%f frames=%f\n", cpu, wakeUps, frames / kSeconds);
+    return 0;
+}
+
+int historyOpenScenario(int entries, const QString &home, LoopbackServer &images) {
+    if (!writeHistory(entries, home, images))
+        return 3;
+    CachingNetworkFactory factory;
+    Window w;
+    if (!openWindow(w, factory))
+        return 4;
+    spin(2000);
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<int> frames = 0;
+    QObject::connect(
+        w.window, &QQuickWindow::frameSwapped, w.window, [&frames] { ++frames; },
+        Qt::DirectConnection);
+    const double before = cpuSeconds(RUSAGE_SELF);
+    w.page->setCurrentPage(HomePage::Page::History);
+    QQuickItem *list = nullptr;
+    while (clock.elapsed() < 60'000) {
+        untilNextFrame(w.window, clock);
+        list = findItem(w.window->contentItem(), QStringLiteral("historyRows"));
+        if (list && (entries == 0 || findItem(list, QStringLiteral("historyRow"))))
+            break;
+    }
+    // Until the thumbnails in sight have come and been drawn.
+    spin(3000);
+    const double cpuMs = (cpuSeconds(RUSAGE_SELF) - before) * 1000;
+    const int framesOpening = frames;
+    double blocked = 0;
+    if (list && entries > 0) {
+        const double page = list->height();
+        const double end = list->property("contentHeight").toDouble() - page;
+        BlockMeter meter;
+        for (double y = 0; y < end && y < 200 * page;) {
+            y = std::min(y + page, end);
+            list->setProperty("contentY", y);
+            untilNextFrame(w.window, clock);
+        }
+        blocked = meter.longestMs();
+    }
+    std::printf("historyopen N=%-6d CPU %.1f ms from the switch until quiet (%d frames) | event "
+                "loop blocked at most %.1f ms scrolling 200 pages\n",
+                entries, cpuMs, framesOpening, blocked);
+    std::printf("ratio: cpu_ms=%f scroll_blocked_ms=%f\n", cpuMs, blocked);
+    return list ? 0 : 6;
+}
+
+int drawingScenario(int count, const QString &work) {
+    QProcess server;
+    const int port = serveClip(work, server);
+    if (port < 0)
+        return 3;
+    CachingNetworkFactory factory;
+    Window w;
+    if (!openWindow(w, factory))
+        return 4;
+    QStringList links;
+    for (int n = 0; n < count; ++n)
+        links << QStringLiteral("http://127.0.0.1:%1/clip-%2.mp4").arg(port).arg(n);
+    DownloadEngine *engine = w.page->engine();
+    int ended = 0;
+    QEventLoop done;
+    QObject::connect(engine, &DownloadEngine::jobsPublished, &done, [&](const JobList &jobs) {
+        ended = int(std::count_if(jobs.cbegin(), jobs.cend(), [](const DownloadJob &job) {
+            return job.state == JobState::Completed || job.state == JobState::Failed;
+        }));
+        if (ended >= count)
+            done.quit();
+    });
+    QObject::connect(engine, &DownloadEngine::historyPublished, &done,
+                     [&](const HistoryList &history) {
+                         if (int(history.size()) >= count)
+                             done.quit();
+                     });
+    QTimer::singleShot(600'000, &done, &QEventLoop::quit);
+    // Job-seconds of running engines, sampled twice a second.
+    double jobSeconds = 0;
+    QTimer sample;
+    sample.setInterval(500);
+    QObject::connect(&sample, &QTimer::timeout, &sample, [&] {
+        const JobList jobs = engine->jobs();
+        jobSeconds +=
+            0.5 * double(std::count_if(jobs.cbegin(), jobs.cend(), [](const DownloadJob &job) {
+                return job.state == JobState::Running;
+            }));
+    });
+    std::atomic<int> frames = 0;
+    QObject::connect(
+        w.window, &QQuickWindow::frameSwapped, w.window, [&frames] { ++frames; },
+        Qt::DirectConnection);
+    const double appBefore = cpuSeconds(RUSAGE_SELF);
+    const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
+    QElapsedTimer clock;
+    clock.start();
+    sample.start();
+    auto started =
+        engine->enqueueDownloads(DownloadOptions{.selector = QStringLiteral("best")}, links);
+    done.exec();
+    sample.stop();
+    // Every engine has been reaped; the media server is still running, so not counted.
+    spin(1000);
+    const double app = cpuSeconds(RUSAGE_SELF) - appBefore;
+    const double engines = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
+    const double wall = clock.nsecsElapsed() / 1e9;
+    server.kill();
+    server.waitForFinished();
+    const int completed = int(engine->history().size());
+    const double share = engines > 0 ? app / engines * 100 : -1;
+    const double perJob = jobSeconds > 0 ? frames / jobSeconds : -1;
+    std::printf(
+        "drawing N=%d: %d completed in %.1f s | window CPU %.2f s, engines %.2f s (%.2f %%) "
+        "| %d frames, %.2f a second per running job\n",
+        count, completed, wall, app, engines, share, int(frames), perJob);
+    std::printf("ratio: app_share_percent=%f frames_per_job_second=%f\n", share, perJob);
+    return completed == count ? 0 : 6;
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -530,7 +709,17 @@ int main(int argc, char *argv[]) {
         }
         return failures;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool ratioScenario = qstrcmp(argv[1], "cursor") == 0 ||
+                               qstrcmp(argv[1], "historyopen") == 0 ||
+                               qstrcmp(argv[1], "drawing") == 0;
+    // The ratio scenarios draw on the display as bench_ratios' whole-process runs do.
+    if (!ratioScenario || qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qstrcmp(argv[1], "drawing") == 0) {
+        // Speed-limited, so that the downloads run long enough to watch them being drawn.
+        qputenv("VIDLARK_SPEED_LIMIT_KIB", "100");
+        qputenv("VIDLARK_MAX_PARALLEL_DOWNLOADS", argv[2]);
+    }
     QTemporaryDir home;
     for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         qputenv(name, home.path().toUtf8());
@@ -546,7 +735,8 @@ int main(int argc, char *argv[]) {
     QFile engine(bin + QStringLiteral("/yt-dlp"));
     if (!engine.open(QIODevice::WriteOnly))
         return 2;
-    const bool realDownloads = qstrcmp(argv[1], "downloads") == 0;
+    const bool realDownloads =
+        qstrcmp(argv[1], "downloads") == 0 || qstrcmp(argv[1], "drawing") == 0;
     if (qstrcmp(argv[1], "links") == 0) {
         // Reports progress every 200 ms until it is stopped.
         engine.write("#!/bin/sh\ntrap 'exit 143' TERM\ni=0\nwhile :; do i=$((i + 1)); "
@@ -578,6 +768,12 @@ int main(int argc, char *argv[]) {
         return queueScenario(n);
     if (qstrcmp(argv[1], "startup") == 0)
         return startupScenario(n, home.path(), images);
+    if (qstrcmp(argv[1], "cursor") == 0)
+        return cursorScenario(qstrcmp(argv[2], "app") == 0);
+    if (qstrcmp(argv[1], "historyopen") == 0)
+        return historyOpenScenario(n, home.path(), images);
+    if (qstrcmp(argv[1], "drawing") == 0)
+        return drawingScenario(n, home.path());
     if (realDownloads)
         return downloadsScenario(n, home.path());
     if (qstrcmp(argv[1], "links") == 0)
