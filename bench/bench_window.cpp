@@ -413,8 +413,12 @@ int startupScenario(int entries, const QString &home, LoopbackServer &images) {
     clock.start();
     qml.load(QUrl(QStringLiteral("qrc:/Vidlark/DownloaderApp.qml")));
     auto *window = qobject_cast<QQuickWindow *>(qml.rootObjects().value(0));
-    QQuickItem *homeView =
-        window ? findItem(window->contentItem(), QStringLiteral("homeView")) : nullptr;
+    // The home page comes once the services have started, after the window's first frame.
+    QQuickItem *homeView = nullptr;
+    while (window && !homeView && clock.elapsed() < 60'000) {
+        spin(5);
+        homeView = findItem(window->contentItem(), QStringLiteral("homeView"));
+    }
     HomePage *page = homeView ? homeView->property("page").value<HomePage *>() : nullptr;
     if (!page)
         return 4;

@@ -192,10 +192,15 @@ int main(int argc, char *argv[]) {
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 1;
-    settle(800);
-    auto *homeView = qobject_cast<QQuickItem *>(findNamed(window, QStringLiteral("homeView")));
+    // The home page comes once the services have started, after the window's first frame.
+    QQuickItem *homeView = nullptr;
+    for (int waited = 0; !homeView && waited < 60'000; waited += 100) {
+        settle(100);
+        homeView = qobject_cast<QQuickItem *>(findNamed(window, QStringLiteral("homeView")));
+    }
     if (!homeView)
         return 2;
+    settle(800);
     auto *page = homeView->property("page").value<HomePage *>();
 
     auto shoot = [&](const QString &name) {

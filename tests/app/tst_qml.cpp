@@ -142,7 +142,7 @@ private slots:
         QVERIFY(!**begunAtFirstFrame);
         QTRY_VERIFY(Startup::instance()->hasBegun());
         // The splash gives way to the home view, which reads the engine's state.
-        QTRY_VERIFY(item("homeView"));
+        QTRY_VERIFY_WITH_TIMEOUT(item("homeView"), 60000);
         QTRY_VERIFY(!item("splash")->isVisible());
         page = loaded.waitForPage();
         QVERIFY(page);

@@ -24,7 +24,9 @@ public:
         return window != nullptr;
     }
     // Waits for the home view and returns its page, or none when it did not come.
-    HomePage *waitForPage(int timeoutMs = 20000) {
+    // The services start after the first frame; a new home's media backend may first scan its
+    // plugins for a while.
+    HomePage *waitForPage(int timeoutMs = 60000) {
         QQuickItem *view = nullptr;
         if (!QTest::qWaitFor(
                 [&] { return (view = findNamed(window->contentItem(), "homeView")) != nullptr; },
