@@ -33,11 +33,12 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const {
     case StateRole:
         return jobStateText(job.state);
     case TitleRole:
-        return job.shownTitle();
+        return DownloadJob::shownText(job.shownTitle());
     case MessageRole:
         if (failed)
-            return job.error.value_or(QString()).isEmpty() ? QStringLiteral("Failed") : *job.error;
-        return friendlyMessage(job.status);
+            return job.error.value_or(QString()).isEmpty() ? tr("Failed")
+                                                           : DownloadJob::shownText(*job.error);
+        return DownloadJob::shownText(friendlyMessage(job.status));
     case FailedRole:
         return failed;
     case CancellableRole:
@@ -53,7 +54,8 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const {
     case ClearableRole:
         return job.isClearable();
     case HeadlineRole:
-        return failed ? failureHeadline(job.error.value_or(QString())) : QString();
+        return failed ? DownloadJob::shownText(failureHeadline(job.error.value_or(QString())))
+                      : QString();
     default:
         return {};
     }
