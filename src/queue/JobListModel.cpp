@@ -2,12 +2,15 @@
 
 #include "messages/Messages.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
 QString percentText(double fraction) {
     const double clamped = std::clamp(fraction, 0.0, 1.0);
-    return QString::number(std::llround(clamped * 100.0)) + u'%';
+    const QLocale locale;
+    return locale.toString(std::llround(clamped * 100.0)) + locale.percent();
 }
 
 JobListModel::JobListModel(QObject *parent)
