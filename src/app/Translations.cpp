@@ -33,7 +33,11 @@ namespace Translations {
 
 QLocale install() {
     const QString chosen = qEnvironmentVariable("VIDLARK_LANGUAGE").trimmed();
-    return install(chosen.isEmpty() ? QLocale::system() : QLocale(chosen));
+    const QLocale locale = chosen.isEmpty() ? QLocale::system() : QLocale(chosen);
+    // No language at all (the C locale, or a name Qt does not know): English, as in the sources.
+    return install(locale.language() == QLocale::C
+                       ? QLocale(QLocale::English, QLocale::UnitedStates)
+                       : locale);
 }
 
 QLocale install(const QLocale &locale) {

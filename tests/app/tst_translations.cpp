@@ -253,8 +253,10 @@ private slots:
                  QStringLiteral("Engine activated"));
         QCOMPARE(failureHeadline(QStringLiteral("HTTP Error 404")),
                  QStringLiteral("Page not found (404)"));
-        if (language != u"ja")
+        if (language != u"ja") {
+            QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
             QCOMPARE(formatSize(1536), QStringLiteral("1.5 KB"));
+        }
         qunsetenv("VIDLARK_LANGUAGE");
         Translations::install(QLocale(QStringLiteral("de")));
     }
