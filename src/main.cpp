@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
+#include "app/Translations.h"
 #include "page_services/CachingNetworkFactory.h"
 
 #include <QGuiApplication>
@@ -17,6 +18,7 @@ int main(int argc, char *argv[]) {
     SingleInstance instance(SingleInstance::defaultFolder());
     if (!instance.claim())
         return 0; // the running instance shows its window instead
+    Translations::install();
     setUpApplication();
     // SIGTERM and SIGINT end the app as its own quit does: downloads stopped, nothing left behind.
     QuitSignals::install();

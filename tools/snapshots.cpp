@@ -2,6 +2,7 @@
 //   vidlark_snapshots <output folder>
 #include "app/Application.h"
 #include "app/HomePage.h"
+#include "app/Translations.h"
 #include "download_manager/DownloadEngine.h"
 #include "media_card/PreviewPlayer.h"
 #include "page_services/CachingNetworkFactory.h"
@@ -180,8 +181,15 @@ int main(int argc, char *argv[]) {
     qputenv("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
     qputenv("VIDLARK_JS_RUNTIME", "off");
     QGuiApplication app(argc, argv);
+    // VIDLARK_LANGUAGE=de renders the views in German.
+    Translations::install();
     setUpApplication();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("snapshots");
+    // The narrow window's width: 600 unless VIDLARK_SNAPSHOT_WIDTH says otherwise (480 is the
+    // narrowest the views are made for).
+    const int narrow = qEnvironmentVariableIsSet("VIDLARK_SNAPSHOT_WIDTH")
+                           ? qEnvironmentVariableIntValue("VIDLARK_SNAPSHOT_WIDTH")
+                           : 600;
     QDir().mkpath(out);
     const QString thumbnail = sampleThumbnail(home.path());
 
@@ -204,7 +212,7 @@ int main(int argc, char *argv[]) {
     auto *page = homeView->property("page").value<HomePage *>();
 
     auto shoot = [&](const QString &name) {
-        for (const QSize size : {QSize(1280, 800), QSize(600, 900)}) {
+        for (const QSize size : {QSize(1280, 800), QSize(narrow, 900)}) {
             window->resize(size);
             settle();
             window->grabWindow().save(
@@ -285,7 +293,7 @@ int main(int argc, char *argv[]) {
         if (!flickable)
             return;
         auto *card = qobject_cast<QQuickItem *>(findNamed(window, QStringLiteral("mediaCard")));
-        for (const QSize size : {QSize(1280, 800), QSize(600, 900)}) {
+        for (const QSize size : {QSize(1280, 800), QSize(narrow, 900)}) {
             window->resize(size);
             settle();
             // The page scrolled so that the card's top is in sight, however long the queue is.
@@ -310,7 +318,7 @@ int main(int argc, char *argv[]) {
         auto *rows = qobject_cast<QQuickItem *>(findNamed(window, QStringLiteral("jobRows")));
         if (!rows)
             return;
-        for (const QSize size : {QSize(1280, 800), QSize(600, 900)}) {
+        for (const QSize size : {QSize(1280, 800), QSize(narrow, 900)}) {
             window->resize(size);
             settle();
             QMetaObject::invokeMethod(rows, "positionViewAtEnd");
@@ -407,5 +415,11 @@ int main(int argc, char *argv[]) {
     openPopup("menuDrawer", QStringLiteral("menu"));
     openPopup("bridgeSheet", QStringLiteral("bridge-sheet"));
     openPopup("folderSheet", QStringLiteral("folder-sheet"));
+    openPopup("quitDialog", QStringLiteral("quit-dialog"));
+    page->setCurrentPage(HomePage::Page::History);
+    if (QObject *dialog = findNamed(window, QStringLiteral("deleteDialog")))
+        dialog->setProperty("entryTitle", QStringLiteral("Sunset over the bay (4K)"));
+    openPopup("deleteDialog", QStringLiteral("history-delete"));
+    page->setCurrentPage(HomePage::Page::Download);
     return 0;
 }

@@ -35,12 +35,10 @@ QString AboutActions::contactUrl() const {
 
 void AboutActions::openPrivacyPolicy() {
     if (!QDesktopServices::openUrl(QUrl(Settings::privacyPolicyUrl())))
-        m_status->show(QStringLiteral("Could not open Privacy and Policy."),
-                       StatusLine::Kind::Problem);
+        m_status->show(tr("Could not open Privacy and Policy."), StatusLine::Kind::Problem);
 }
 
 void AboutActions::contactDeveloper() {
     if (!QDesktopServices::openUrl(QUrl(contactUrl(), QUrl::StrictMode)))
-        m_status->show(QStringLiteral("Could not open Telegram contact link."),
-                       StatusLine::Kind::Problem);
+        m_status->show(tr("Could not open Telegram contact link."), StatusLine::Kind::Problem);
 }

@@ -36,28 +36,28 @@ Card {
         Layout.alignment: Qt.AlignHCenter
     }
     Label {
-        text: "Fast, flexible media saving for everyday use"
+        text: qsTr("Fast, flexible media saving for everyday use")
         color: Theme.muted
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         Layout.fillWidth: true
     }
-    InfoRow { icon: "info"; label: "App Name"; value: "Vidlark"; Layout.fillWidth: true }
-    InfoRow { icon: "update"; label: "App Version"; value: about.about.version; Layout.fillWidth: true }
-    InfoRow { icon: "update"; label: "Engine Version"; value: about.engineVersion || "Unknown"; Layout.fillWidth: true }
-    InfoRow { icon: "update"; label: "JavaScript Runtime Version"; value: about.runtimeVersion || "Unknown"; Layout.fillWidth: true }
-    InfoRow { objectName: "ffmpegVersionRow"; icon: "update"; label: "ffmpeg Version"; value: about.ffmpegVersion || "Unknown"; Layout.fillWidth: true }
-    InfoRow { icon: "send"; label: "App Developer"; value: about.about.developerName; Layout.fillWidth: true }
-    SectionTitle { text: "App Description"; Layout.fillWidth: true }
+    InfoRow { icon: "info"; label: qsTr("App Name"); value: "Vidlark"; Layout.fillWidth: true }
+    InfoRow { icon: "update"; label: qsTr("App Version"); value: about.about.version; Layout.fillWidth: true }
+    InfoRow { icon: "update"; label: qsTr("Engine Version"); value: about.engineVersion || qsTr("Unknown"); Layout.fillWidth: true }
+    InfoRow { icon: "update"; label: qsTr("JavaScript Runtime Version"); value: about.runtimeVersion || qsTr("Unknown"); Layout.fillWidth: true }
+    InfoRow { objectName: "ffmpegVersionRow"; icon: "update"; label: qsTr("ffmpeg Version"); value: about.ffmpegVersion || qsTr("Unknown"); Layout.fillWidth: true }
+    InfoRow { icon: "send"; label: qsTr("App Developer"); value: about.about.developerName; Layout.fillWidth: true }
+    SectionTitle { text: qsTr("App Description"); Layout.fillWidth: true }
     Label {
-        text: "Vidlark helps you analyze media links, choose available video qualities, download audio-only files, save thumbnails, and keep a simple history of completed downloads. It is designed for supported media sites and can use saved site login sessions when a platform requires account access before downloading."
+        text: qsTr("Vidlark helps you analyze media links, choose available video qualities, download audio-only files, save thumbnails, and keep a simple history of completed downloads. It is designed for supported media sites and can use saved site login sessions when a platform requires account access before downloading.")
         wrapMode: Text.Wrap
         color: Theme.text
         Layout.fillWidth: true
     }
     Button {
         id: contactButton
-        text: "Contact to Developer"
+        text: qsTr("Contact to Developer")
         contentItem: IconText { icon: "send"; text: contactButton.text; color: Theme.textOnAccent }
         Material.background: Theme.accent
         Material.foreground: Theme.textOnAccent
@@ -70,7 +70,7 @@ Card {
     MenuSeparator { Layout.fillWidth: true }
     ItemDelegate {
         Layout.fillWidth: true
-        text: "Privacy and Policy"
+        text: qsTr("Privacy and Policy")
         Accessible.name: text
         onClicked: about.about.openPrivacyPolicy()
         contentItem: RowLayout {
@@ -79,8 +79,8 @@ Card {
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true
-                Label { text: "Privacy and Policy" }
-                Label { text: "Read the app privacy policy"; color: Theme.muted; font.pixelSize: Theme.captionSize }
+                Label { text: qsTr("Privacy and Policy") }
+                Label { text: qsTr("Read the app privacy policy"); color: Theme.muted; font.pixelSize: Theme.captionSize }
             }
             Icon { name: "chevron"; color: Theme.muted; Layout.preferredWidth: 24 }
         }

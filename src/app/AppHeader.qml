@@ -24,11 +24,11 @@ Item {
         spacing: 14
 
         ToolButton {
-            text: "Menu"
+            text: qsTr("Menu")
             display: AbstractButton.IconOnly
-            Accessible.name: "Menu"
+            Accessible.name: qsTr("Menu")
             ToolTip.visible: hovered
-            ToolTip.text: "Menu"
+            ToolTip.text: qsTr("Menu")
             contentItem: Icon { name: "menu" }
             onClicked: header.menuRequested()
         }
@@ -57,11 +57,11 @@ Item {
             spacing: 10
             Layout.fillWidth: true
             ToolButton {
-                text: "Menu"
+                text: qsTr("Menu")
                 display: AbstractButton.IconOnly
-                Accessible.name: "Menu"
+                Accessible.name: qsTr("Menu")
                 ToolTip.visible: hovered
-                ToolTip.text: "Menu"
+                ToolTip.text: qsTr("Menu")
                 contentItem: Icon { name: "menu" }
                 onClicked: header.menuRequested()
             }
@@ -78,7 +78,7 @@ Item {
             version: header.page.engineVersion
         }
         Label {
-            text: "Download from supported media sites"
+            text: qsTr("Download from supported media sites")
             color: Theme.muted
             elide: Text.ElideRight
             maximumLineCount: 1

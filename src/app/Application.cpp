@@ -4,7 +4,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QLocale>
 #include <QQuickStyle>
 #include <QStyleHints>
 #include <QtQml/QQmlExtensionPlugin>
@@ -19,7 +18,6 @@ void setUpApplication() {
     // Tab reaches every control, buttons too, also where the platform's default reaches only the
     // text fields (macOS).
     QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QFont font(QStringLiteral("Roboto"));
     font.setPointSizeF(QGuiApplication::font().pointSizeF());

@@ -10,11 +10,11 @@ BottomSheet {
     objectName: "bridgeSheet"
     required property SettingsSheets settings
 
-    SectionTitle { text: "Bridge URL"; Layout.fillWidth: true }
+    SectionTitle { text: qsTr("Bridge URL"); Layout.fillWidth: true }
     TextField {
         id: bridgeField
         objectName: "bridgeField"
-        Accessible.name: "Bridge URL"
+        Accessible.name: qsTr("Bridge URL")
         text: sheet.settings.bridgeUrlText
         placeholderText: "http://192.168.1.10:8008"
         Layout.fillWidth: true
@@ -37,7 +37,7 @@ BottomSheet {
     Button {
         id: saveButton
         objectName: "saveBridgeButton"
-        text: "Save bridge"
+        text: qsTr("Save bridge")
         contentItem: IconText { icon: "check"; text: saveButton.text; color: Theme.textOnAccent }
         Material.background: Theme.accent
         Material.foreground: Theme.textOnAccent

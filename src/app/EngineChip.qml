@@ -11,7 +11,8 @@ Rectangle {
     property bool busy: false
     property string version: ""
     readonly property color tone: ready ? Theme.accent : Theme.danger
-    readonly property string label: ready ? "Ready" : "Setup"
+    //: The engine's state on a small chip: ready, or in need of setting up.
+    readonly property string label: ready ? qsTr("Ready") : qsTr("Setup")
 
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 32
@@ -22,7 +23,8 @@ Rectangle {
     Accessible.name: label
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered && chip.version !== ""
-    ToolTip.text: "Engine " + chip.version
+    //: %1 is the engine's version.
+    ToolTip.text: qsTr("Engine %1").arg(chip.version)
 
     RowLayout {
         id: row

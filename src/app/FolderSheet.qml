@@ -10,16 +10,16 @@ BottomSheet {
     objectName: "folderSheet"
     required property SettingsSheets settings
 
-    SectionTitle { text: "Download Folder"; Layout.fillWidth: true }
+    SectionTitle { text: qsTr("Download Folder"); Layout.fillWidth: true }
     LabelledValue {
-        label: "Current"
+        label: qsTr("Current")
         value: sheet.settings.folderLabel
         maxLines: 3
         Layout.fillWidth: true
     }
     Button {
         id: chooseButton
-        text: "Choose folder"
+        text: qsTr("Choose folder")
         contentItem: IconText { icon: "folderOpen"; text: chooseButton.text; color: Theme.textOnAccent }
         Material.background: Theme.accent
         Material.foreground: Theme.textOnAccent
@@ -32,7 +32,8 @@ BottomSheet {
     Button {
         id: useDefaultButton
         objectName: "useDefaultFolderButton"
-        text: "Use " + sheet.settings.folderLabel
+        //: %1 is the default download folder.
+        text: qsTr("Use %1").arg(sheet.settings.folderLabel)
         font.capitalization: Font.MixedCase
         Accessible.name: text
         flat: true
@@ -50,7 +51,7 @@ BottomSheet {
     Button {
         id: openFolderButton
         objectName: "openFolderButton"
-        text: "Open folder"
+        text: qsTr("Open folder")
         enabled: sheet.settings.folderLabel.length > 0
         font.capitalization: Font.MixedCase
         Accessible.name: text

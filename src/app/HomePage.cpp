@@ -18,7 +18,7 @@
 HomePage::HomePage(QObject *parent)
     : QObject(parent)
     , m_engine(new DownloadEngine)
-    , m_status(new StatusLine(QStringLiteral("Activating engine..."), this))
+    , m_status(new StatusLine(tr("Activating engine..."), this))
     , m_downloadForm(new DownloadForm(m_engine, m_status, this))
     , m_linkIntake(new LinkIntake(m_downloadForm, this))
     , m_queue(new QueueScreen(m_engine, m_status, this))
@@ -97,14 +97,14 @@ QString HomePage::engineVersion() const {
 
 QString HomePage::runtimeVersion() const {
     if (!Settings::jsRuntimeEnabled())
-        return QStringLiteral("Off");
+        return tr("Off");
     return m_engine->runtimeVersion();
 }
 
 QString HomePage::ffmpegVersion() const {
     if (!m_engine->ffmpegLookedFor())
         return {};
-    return m_engine->ffmpeg().found() ? m_engine->ffmpeg().version : QStringLiteral("Not found");
+    return m_engine->ffmpeg().found() ? m_engine->ffmpeg().version : tr("Not found");
 }
 
 void HomePage::setCurrentPage(Page page) {
@@ -175,9 +175,9 @@ QCoro::Task<> HomePage::prepareEngine() {
     m_history->applyHistory(m_engine->history());
     setEngineReady(true);
     QString activated = m_engine->restoredPreviousEngine()
-                            ? QStringLiteral("Engine activated: the installed engine did not "
-                                             "start, so the previous version was put back")
-                            : QStringLiteral("Engine activated");
+                            ? tr("Engine activated: the installed engine did not start, so the "
+                                 "previous version was put back")
+                            : tr("Engine activated");
     // Without ffmpeg, the first start-up says so, right after the activation.
     StatusLine::Kind kind = StatusLine::Kind::Done;
     if (const QString notice = m_engine->ffmpegNotice();
@@ -231,7 +231,7 @@ QCoro::Task<> HomePage::fetchLatestEngine() {
     // A history that did not load keeps the page not ready, showing why.
     m_engine->requireHistoryLoaded();
     setEngineReady(true);
-    m_status->show(QStringLiteral("Engine updated"));
+    m_status->show(tr("Engine updated"));
 }
 
 void HomePage::startUpdateEngine() {

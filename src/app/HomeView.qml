@@ -127,7 +127,7 @@ Item {
             IconText {
                 anchors.centerIn: parent
                 icon: "link"
-                text: "Drop links here"
+                text: qsTr("Drop links here")
                 color: Theme.accent
             }
         }

@@ -75,21 +75,21 @@ Drawer {
 
         Entry {
             objectName: "menuDownload"
-            text: "Download"
+            text: qsTr("Download")
             glyph: "download"
             selected: drawer.page.currentPage === HomePage.Download
             onClicked: { drawer.close(); drawer.page.currentPage = HomePage.Download }
         }
         Entry {
             objectName: "menuHistory"
-            text: "History"
+            text: qsTr("History")
             glyph: "history"
             selected: drawer.page.currentPage === HomePage.History
             onClicked: { drawer.close(); drawer.page.currentPage = HomePage.History }
         }
         Entry {
             objectName: "menuFolder"
-            text: "Download Folder"
+            text: qsTr("Download Folder")
             glyph: "folder"
             subtitle: drawer.page.settings.folderLabel
             subtitleLines: 4
@@ -97,16 +97,16 @@ Drawer {
         }
         Entry {
             objectName: "menuSiteLogin"
-            text: "Site Login"
+            text: qsTr("Site Login")
             glyph: "login"
-            subtitle: "Open a site once to save session cookies"
+            subtitle: qsTr("Open a site once to save session cookies")
             onClicked: { drawer.close(); drawer.page.openSiteLogin() }
         }
         Entry {
             objectName: "menuSettings"
-            text: "Settings"
+            text: qsTr("Settings")
             glyph: "settings"
-            subtitle: "Folder, speed limit and defaults"
+            subtitle: qsTr("Folder, speed limit and defaults")
             selected: drawer.page.currentPage === HomePage.Settings
             onClicked: { drawer.close(); drawer.page.currentPage = HomePage.Settings }
         }
@@ -116,15 +116,15 @@ Drawer {
         MenuSeparator { Layout.fillWidth: true }
         Entry {
             objectName: "menuAbout"
-            text: "About"
+            text: qsTr("About")
             glyph: "info"
-            subtitle: "App information and support"
+            subtitle: qsTr("App information and support")
             selected: drawer.page.currentPage === HomePage.About
             onClicked: { drawer.close(); drawer.page.currentPage = HomePage.About }
         }
         Label {
             objectName: "engineLine"
-            text: drawer.page.engineReady ? "Engine activated" : "Engine setup needed"
+            text: drawer.page.engineReady ? qsTr("Engine activated") : qsTr("Engine setup needed")
             color: drawer.page.engineReady ? Theme.positive : Theme.warning
             font.bold: true
             Layout.margins: 20

@@ -16,7 +16,7 @@ Dialog {
     width: Math.min(parent ? parent.width - 48 : 420, 420)
     modal: true
     closePolicy: Popup.CloseOnEscape
-    title: "Downloads are running"
+    title: qsTr("Downloads are running")
     onAccepted: guard.quitNow()
     // Escape, or "Keep open".
     onClosed: if (guard.asking) guard.keepOpen()
@@ -32,7 +32,7 @@ Dialog {
     }
 
     Label {
-        text: "Quit now? They continue the next time Vidlark starts."
+        text: qsTr("Quit now? They continue the next time Vidlark starts.")
         wrapMode: Text.Wrap
         color: Theme.text
         width: parent ? parent.width : implicitWidth
@@ -42,7 +42,7 @@ Dialog {
         Button {
             id: keepButton
             objectName: "keepOpenButton"
-            text: "Keep open"
+            text: qsTr("Keep open")
             flat: true
             font.capitalization: Font.MixedCase
             Accessible.name: text
@@ -51,7 +51,7 @@ Dialog {
         Button {
             id: quitButton
             objectName: "quitButton"
-            text: "Quit"
+            text: qsTr("Quit")
             highlighted: true
             font.capitalization: Font.MixedCase
             Accessible.name: text

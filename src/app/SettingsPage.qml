@@ -38,7 +38,8 @@ Card {
             }
             Label {
                 visible: text.length > 0
-                text: row.fixedBy.length > 0 ? "Set by " + row.fixedBy : row.subtitle
+                //: %1 names what fixes the setting, such as an environment variable.
+                text: row.fixedBy.length > 0 ? qsTr("Set by %1").arg(row.fixedBy) : row.subtitle
                 color: Theme.muted
                 font.pixelSize: Theme.captionSize
                 wrapMode: Text.Wrap
@@ -75,16 +76,16 @@ Card {
         }
     }
 
-    SectionTitle { text: "Settings"; Layout.fillWidth: true }
+    SectionTitle { text: qsTr("Settings"); Layout.fillWidth: true }
 
     // Download folder.
     ColumnLayout {
         spacing: 8
         Layout.fillWidth: true
-        Label { text: "Download folder"; font.bold: true; Layout.fillWidth: true }
+        Label { text: qsTr("Download folder"); font.bold: true; Layout.fillWidth: true }
         Label {
             objectName: "settingsFolderLabel"
-            text: page.settings.folderLabel + (page.settings.folderChosen ? "" : "  (default)")
+            text: page.settings.folderLabel + (page.settings.folderChosen ? "" : "  " + qsTr("(default)"))
             wrapMode: Text.WrapAnywhere
             maximumLineCount: 3
             elide: Text.ElideMiddle
@@ -100,7 +101,7 @@ Card {
         }
         Label {
             visible: page.settings.fixedBy.folder !== undefined
-            text: "Set by " + page.settings.fixedBy.folder
+            text: qsTr("Set by %1").arg(page.settings.fixedBy.folder)
             color: Theme.muted
             font.pixelSize: Theme.captionSize
             Layout.fillWidth: true
@@ -111,7 +112,7 @@ Card {
             Button {
                 id: chooseButton
                 objectName: "settingsChooseFolder"
-                text: "Choose folder..."
+                text: qsTr("Choose folder...")
                 enabled: page.settings.fixedBy.folder === undefined
                 highlighted: true
                 font.capitalization: Font.MixedCase
@@ -123,7 +124,7 @@ Card {
             Button {
                 id: resetButton
                 objectName: "settingsResetFolder"
-                text: "Reset to default"
+                text: qsTr("Reset to default")
                 enabled: page.settings.folderChosen && page.settings.fixedBy.folder === undefined
                 flat: true
                 font.capitalization: Font.MixedCase
@@ -134,7 +135,7 @@ Card {
             Button {
                 id: openButton
                 objectName: "settingsOpenFolder"
-                text: "Open folder"
+                text: qsTr("Open folder")
                 enabled: page.settings.folderLabel.length > 0
                 flat: true
                 font.capitalization: Font.MixedCase
@@ -148,28 +149,28 @@ Card {
     MenuSeparator { Layout.fillWidth: true }
 
     SettingRow {
-        title: "Parallel downloads"
-        subtitle: "How many downloads run at once; the others wait their turn"
+        title: qsTr("Parallel downloads")
+        subtitle: qsTr("How many downloads run at once; the others wait their turn")
         fixedBy: page.settings.fixedBy.parallel ?? ""
         NumberBox {
             objectName: "settingsParallel"
             from: 1
             to: 16
             value: page.settings.parallelDownloads
-            Accessible.name: "Parallel downloads"
+            Accessible.name: qsTr("Parallel downloads")
             onValueModified: page.settings.parallelDownloads = value
         }
     }
 
     SettingRow {
-        title: "Speed limit per download"
-        subtitle: speedSwitch.checked ? "KiB per second for each download" : "Off: downloads take the speed they get"
+        title: qsTr("Speed limit per download")
+        subtitle: speedSwitch.checked ? qsTr("KiB per second for each download") : qsTr("Off: downloads take the speed they get")
         fixedBy: page.settings.fixedBy.speed ?? ""
         Switch {
             id: speedSwitch
             objectName: "settingsSpeedSwitch"
             checked: page.settings.speedLimitKiB > 0
-            Accessible.name: "Limit download speed"
+            Accessible.name: qsTr("Limit download speed")
             onToggled: page.settings.speedLimitKiB = checked ? speedBox.value : 0
         }
         NumberBox {
@@ -180,14 +181,14 @@ Card {
             to: 1048576
             stepSize: 128
             value: page.settings.speedLimitKiB > 0 ? page.settings.speedLimitKiB : 1024
-            Accessible.name: "Speed limit in KiB per second"
+            Accessible.name: qsTr("Speed limit in KiB per second")
             onValueModified: page.settings.speedLimitKiB = value
         }
     }
 
     SettingRow {
-        title: "Default quality"
-        subtitle: "What \"Download selected\" takes when no quality is chosen"
+        title: qsTr("Default quality")
+        subtitle: qsTr("What \"Download selected\" takes when no quality is chosen")
         fixedBy: page.settings.fixedBy.quality ?? ""
         ComboBox {
             objectName: "settingsQuality"
@@ -195,39 +196,39 @@ Card {
             textRole: "text"
             valueRole: "value"
             implicitContentWidthPolicy: ComboBox.WidestText
-            Accessible.name: "Default quality"
+            Accessible.name: qsTr("Default quality")
             Component.onCompleted: currentIndex = indexOfValue(page.settings.defaultQuality)
             onActivated: page.settings.defaultQuality = currentValue
         }
     }
 
     SettingRow {
-        title: "Clipboard suggestion"
-        subtitle: "Offer the links on the clipboard when the window becomes active"
+        title: qsTr("Clipboard suggestion")
+        subtitle: qsTr("Offer the links on the clipboard when the window becomes active")
         fixedBy: page.settings.fixedBy.clipboard ?? ""
         Switch {
             objectName: "settingsClipboard"
             checked: page.settings.clipboardSuggestion
-            Accessible.name: "Clipboard suggestion"
+            Accessible.name: qsTr("Clipboard suggestion")
             onToggled: page.settings.clipboardSuggestion = checked
         }
     }
 
     SettingRow {
-        title: "Notifications"
-        subtitle: "Tell when a download ends while the window is in the background"
+        title: qsTr("Notifications")
+        subtitle: qsTr("Tell when a download ends while the window is in the background")
         fixedBy: page.settings.fixedBy.notifications ?? ""
         Switch {
             objectName: "settingsNotifications"
             checked: page.settings.notifications
-            Accessible.name: "Notifications"
+            Accessible.name: qsTr("Notifications")
             onToggled: page.settings.notifications = checked
         }
     }
 
     FolderDialog {
         id: folderDialog
-        title: "Choose the download folder"
+        title: qsTr("Choose the download folder")
         currentFolder: page.settings.folderUrl
         onAccepted: page.settings.chooseFolder(selectedFolder)
     }

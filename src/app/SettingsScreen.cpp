@@ -93,20 +93,21 @@ QString SettingsScreen::chooseFolder(const QVariant &folder) {
     }
     QString problem;
     if (Preferences::isOverridden(Key::DownloadFolder))
-        problem = QStringLiteral("The folder is set by ") +
-                  QString::fromUtf8(Preferences::environmentName(Key::DownloadFolder)) +
-                  QStringLiteral(".");
+        //: %1 is the name of the environment variable that sets the folder.
+        problem = tr("The folder is set by %1.")
+                      .arg(QString::fromUtf8(Preferences::environmentName(Key::DownloadFolder)));
     else if (!local)
-        problem = QStringLiteral("Only a folder on this computer can be chosen.");
+        problem = tr("Only a folder on this computer can be chosen.");
     else
         problem = DownloadFolder::problem(path);
     // The working folders of unfinished downloads are the app's own.
     if (problem.isEmpty() && !m_defaultFolder.isEmpty() &&
         isWithin(path, DownloadRunner::workRoot(m_defaultFolder)))
-        problem = QStringLiteral("This folder holds unfinished downloads.");
+        problem = tr("This folder holds unfinished downloads.");
     if (!problem.isEmpty()) {
         setFolderProblem(problem);
-        m_status->show(QStringLiteral("Folder not changed: ") + problem, StatusLine::Kind::Problem);
+        //: %1 tells why the folder cannot be used.
+        m_status->show(tr("Folder not changed: %1").arg(problem), StatusLine::Kind::Problem);
         return problem;
     }
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -118,7 +119,7 @@ QString SettingsScreen::chooseFolder(const QVariant &folder) {
     setFolderProblem({});
     m_chosenFolder = chosen;
     applyFolder();
-    m_status->show(QStringLiteral("New downloads go into ") + folderLabel());
+    m_status->show(tr("New downloads go into %1").arg(folderLabel()));
     return {};
 }
 
@@ -128,7 +129,7 @@ void SettingsScreen::resetFolder() {
     setFolderProblem({});
     m_chosenFolder.clear();
     applyFolder();
-    m_status->show(QStringLiteral("New downloads go into ") + folderLabel());
+    m_status->show(tr("New downloads go into %1").arg(folderLabel()));
 }
 
 void SettingsScreen::openFolder() {
@@ -194,13 +195,14 @@ void SettingsScreen::setNotifications(bool on) {
 QVariantList SettingsScreen::qualityChoices() const {
     QVariantList choices;
     choices.append(QVariantMap{{QStringLiteral("value"), QStringLiteral("best")},
-                               {QStringLiteral("text"), QStringLiteral("Best available")}});
+                               {QStringLiteral("text"), tr("Best available")}});
     for (const int height : Preferences::qualityHeights())
         choices.append(
             QVariantMap{{QStringLiteral("value"), QString::number(height)},
-                        {QStringLiteral("text"), QStringLiteral("Up to %1p").arg(height)}});
+                        {QStringLiteral("text"), //: %1 is a video height in pixels, such as 1080.
+                         tr("Up to %1p").arg(height)}});
     choices.append(QVariantMap{{QStringLiteral("value"), QStringLiteral("audio")},
-                               {QStringLiteral("text"), QStringLiteral("Audio only")}});
+                               {QStringLiteral("text"), tr("Audio only")}});
     return choices;
 }
 

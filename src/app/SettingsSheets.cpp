@@ -42,7 +42,7 @@ void SettingsSheets::setDownloadsDir(const QString &dir) {
 void SettingsSheets::loadBridgeUrl() {
     QSettings settings = preferences();
     if (settings.status() != QSettings::NoError)
-        throw Failure(QStringLiteral("The preferences store is not available"));
+        throw Failure(tr("The preferences store is not available"));
     const QVariant stored = settings.value(kBridgeUrlKey);
     if (stored.isValid())
         setBridgeUrlText(stored.toString());
@@ -63,9 +63,9 @@ QCoro::Task<> SettingsSheets::storeBridgeUrl() {
         settings.setValue(kBridgeUrlKey, value);
         settings.sync();
         if (settings.status() != QSettings::NoError)
-            throw Failure(QStringLiteral("The bridge URL could not be stored"));
+            throw Failure(tr("The bridge URL could not be stored"));
     }
-    m_status->show(QStringLiteral("Bridge URL saved"));
+    m_status->show(tr("Bridge URL saved"));
     co_await m_restart();
 }
 
@@ -74,13 +74,12 @@ void SettingsSheets::saveBridgeSettings() {
 }
 
 void SettingsSheets::chooseFolder() {
-    m_status->show(QStringLiteral("Download folder picker is Android only"),
-                   StatusLine::Kind::Notice);
+    m_status->show(tr("Download folder picker is Android only"), StatusLine::Kind::Notice);
 }
 
 QCoro::Task<> SettingsSheets::openDownloadsFolder() {
     return m_status->runRequest(this, FileRevealer::openFolder(m_downloadsDir),
-                                QStringLiteral("Opening the download folder"));
+                                tr("Opening the download folder"));
 }
 
 void SettingsSheets::openFolder() {

@@ -6,6 +6,7 @@
 #include "cloud/CloudProject.h"
 #include "messages/Messages.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QMediaPlayer>
 #include <QQmlEngine>
@@ -17,7 +18,8 @@ namespace {
 void initialiseVideoPlayer() {
     QMediaPlayer probe;
     if (!probe.isAvailable())
-        throw Failure(QStringLiteral("The video player has no usable media backend"));
+        throw Failure(
+            QCoreApplication::translate("Startup", "The video player has no usable media backend"));
 }
 
 } // namespace

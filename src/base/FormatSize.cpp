@@ -1,8 +1,12 @@
 #include "base/FormatSize.h"
 
+#include <QCoreApplication>
+#include <QLocale>
+
 QString formatSize(qint64 bytes) {
     if (bytes < 1)
-        return QStringLiteral("N/A");
+        //: No size known.
+        return QCoreApplication::translate("FormatSize", "N/A");
     static const char16_t *units[] = {u"B", u"KB", u"MB", u"GB"};
     double value = static_cast<double>(bytes);
     int unit = 0;
@@ -10,6 +14,8 @@ QString formatSize(qint64 bytes) {
         value /= 1024;
         ++unit;
     }
-    const QString number = unit == 0 ? QString::number(bytes) : QString::number(value, 'f', 1);
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    const QString number = unit == 0 ? locale.toString(bytes) : locale.toString(value, 'f', 1);
     return number + u' ' + QString::fromUtf16(units[unit]);
 }

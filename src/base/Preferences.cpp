@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "base/Settings.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 #include <algorithm>
@@ -163,7 +164,8 @@ void store(Key key, const QVariant &value) {
         settings.setValue(storedKey(key), kept);
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        throw Failure(QStringLiteral("The setting could not be stored"), FailureKind::FileSystem);
+        throw Failure(QCoreApplication::translate("Preferences", "The setting could not be stored"),
+                      FailureKind::FileSystem);
 }
 
 } // namespace Preferences

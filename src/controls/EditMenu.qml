@@ -21,39 +21,39 @@ TapHandler {
 
         MenuItem {
             objectName: "editUndo"
-            text: "Undo"
+            text: qsTr("Undo")
             enabled: handler.field.canUndo
             onTriggered: handler.field.undo()
         }
         MenuItem {
             objectName: "editRedo"
-            text: "Redo"
+            text: qsTr("Redo")
             enabled: handler.field.canRedo
             onTriggered: handler.field.redo()
         }
         MenuSeparator {}
         MenuItem {
             objectName: "editCut"
-            text: "Cut"
+            text: qsTr("Cut")
             enabled: !handler.field.readOnly && handler.field.selectedText.length > 0
             onTriggered: handler.field.cut()
         }
         MenuItem {
             objectName: "editCopy"
-            text: "Copy"
+            text: qsTr("Copy")
             enabled: handler.field.selectedText.length > 0
             onTriggered: handler.field.copy()
         }
         MenuItem {
             objectName: "editPaste"
-            text: "Paste"
+            text: qsTr("Paste")
             enabled: handler.field.canPaste
             onTriggered: handler.paste()
         }
         MenuSeparator {}
         MenuItem {
             objectName: "editSelectAll"
-            text: "Select All"
+            text: qsTr("Select All")
             enabled: handler.field.length > 0
             onTriggered: handler.field.selectAll()
         }

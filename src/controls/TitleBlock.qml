@@ -21,7 +21,7 @@ ColumnLayout {
     }
     Label {
         visible: parent.withSubtitle
-        text: "Download from supported media sites"
+        text: qsTr("Download from supported media sites")
         color: Theme.muted
         elide: Text.ElideRight
         maximumLineCount: 1

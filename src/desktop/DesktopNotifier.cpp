@@ -51,10 +51,10 @@ void DesktopNotifier::applyJobs(const JobList &jobs) {
         // A job that failed before the engine named the media goes by its link.
         const QString name = job.title.value_or(job.url);
         if (job.state == JobState::Completed) {
-            notify(QStringLiteral("Download complete"), name);
+            notify(tr("Download complete"), name);
         } else if (job.state == JobState::Failed) {
             const QString error = job.error.value_or(QString());
-            notify(QStringLiteral("Download failed"),
+            notify(tr("Download failed"),
                    error.isEmpty() ? name : name + u'\n' + shortReason(error));
         }
     }

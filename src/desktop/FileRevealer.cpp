@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "engine/ProcessRunner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -24,7 +25,8 @@ const QString kOpener = QStringLiteral("xdg-open");
 
 // What the status line says when a request failed: "Could not <action>: <reason>."
 QString problem(const QString &action, const QString &reason) {
-    return QStringLiteral("Could not ") + action + QStringLiteral(": ") + reason + u'.';
+    //: %1 is what was asked, such as "open the folder ~/Videos"; %2 why it did not happen.
+    return QCoreApplication::translate("FileRevealer", "Could not %1: %2.").arg(action, reason);
 }
 
 // Runs the system's opener with the arguments; the problem, or empty when it took the request.
@@ -34,18 +36,22 @@ QCoro::Task<QString> runOpener(QStringList arguments, QString action) {
         // The opener starts the user's programs, which must not inherit a background priority.
         outcome = co_await runToCompletion(kOpener, arguments, ChildPriority::Normal);
     } catch (const Failure &) {
-        co_return problem(action, QStringLiteral("the desktop's opener (") + kOpener +
-                                      QStringLiteral(") is not installed"));
+        co_return problem(action, QCoreApplication::translate(
+                                      "FileRevealer", "the desktop's opener (%1) is not installed")
+                                      .arg(kOpener));
     }
     switch (outcome.exitCode) {
     case 0:
         co_return QString();
     case 2: // xdg-open: a file named on its command line does not exist
-        co_return problem(action, QStringLiteral("it is no longer there"));
+        co_return problem(action,
+                          QCoreApplication::translate("FileRevealer", "it is no longer there"));
     default:
-        co_return problem(action, QStringLiteral("the desktop has no program for it (") + kOpener +
-                                      QStringLiteral(" ended with code ") +
-                                      QString::number(outcome.exitCode) + u')');
+        //: %1 is the opener program, %2 its exit code.
+        co_return problem(action, QCoreApplication::translate(
+                                      "FileRevealer", "the desktop has no program for it (%1 "
+                                                      "ended with code %2)")
+                                      .arg(kOpener, QString::number(outcome.exitCode)));
     }
 }
 
@@ -85,17 +91,22 @@ QString displayPath(const QString &path) {
 QCoro::Task<QString> FileRevealer::openFile(QString path) {
     if (path.isEmpty())
         co_return QString();
-    const QString action = QStringLiteral("open ") + QFileInfo(path).fileName();
+    //: %1 is a file name.
+    const QString action =
+        QCoreApplication::translate("FileRevealer", "open %1").arg(QFileInfo(path).fileName());
     if (!QFileInfo(path).isFile())
-        co_return problem(action, QStringLiteral("the file is no longer there"));
+        co_return problem(
+            action, QCoreApplication::translate("FileRevealer", "the file is no longer there"));
     const QStringList arguments{path};
     co_return co_await runOpener(arguments, action);
 }
 
 QCoro::Task<QString> FileRevealer::openFolder(QString path) {
-    const QString action = QStringLiteral("open the folder ") + displayPath(path);
+    const QString action =
+        QCoreApplication::translate("FileRevealer", "open the folder %1").arg(displayPath(path));
     if (path.isEmpty() || !QFileInfo(path).isDir())
-        co_return problem(action, QStringLiteral("the folder is no longer there"));
+        co_return problem(
+            action, QCoreApplication::translate("FileRevealer", "the folder is no longer there"));
     const QStringList arguments{path};
     co_return co_await runOpener(arguments, action);
 }
@@ -103,9 +114,10 @@ QCoro::Task<QString> FileRevealer::openFolder(QString path) {
 QCoro::Task<QString> FileRevealer::showFile(QString path) {
     const QFileInfo file(path);
     const QString action =
-        QStringLiteral("show ") + file.fileName() + QStringLiteral(" in its folder");
+        QCoreApplication::translate("FileRevealer", "show %1 in its folder").arg(file.fileName());
     if (path.isEmpty() || !file.isFile())
-        co_return problem(action, QStringLiteral("the file is no longer there"));
+        co_return problem(
+            action, QCoreApplication::translate("FileRevealer", "the file is no longer there"));
 #if defined(Q_OS_MACOS)
     const QStringList arguments{QStringLiteral("-R"), path};
     co_return co_await runOpener(arguments, action);

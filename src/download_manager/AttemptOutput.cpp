@@ -2,6 +2,7 @@
 
 #include "engine/ProcessRunner.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -85,6 +86,7 @@ AttemptOutput::Reading AttemptOutput::read(const QString &rawLine) {
 
 QString AttemptOutput::failureText(int exitCode) const {
     if (m_tail.isEmpty())
-        return QStringLiteral("Engine exited with code ") + QString::number(exitCode);
+        return QCoreApplication::translate("AttemptOutput", "Engine exited with code %1")
+            .arg(exitCode);
     return m_tail.join(u'\n');
 }

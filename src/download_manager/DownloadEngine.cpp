@@ -185,7 +185,7 @@ QCoro::Task<> DownloadEngine::initialize() {
     OperationScope scope(this);
     const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (support.isEmpty())
-        throw Failure(QStringLiteral("Unable to get application support directory"));
+        throw Failure(tr("Unable to get application support directory"));
     const QString bin = support + QStringLiteral("/bin");
     m_paths = Paths{support + QStringLiteral("/downloads"),
                     support + QStringLiteral("/history.json"),
@@ -244,7 +244,7 @@ QCoro::Task<> DownloadEngine::initialize() {
     } else
         co_await fetchEngine();
 
-    postMessage(QStringLiteral("Local engine ready"));
+    postMessage(tr("Local engine ready"));
     publishJobs();
     publishHistory();
     continueRestoredJobs();
@@ -289,12 +289,12 @@ void DownloadEngine::restoreQueue() {
         case JobState::Cancelling:
             job.state = JobState::Cancelled;
             job.error = DownloadJob::cancelledError;
-            job.status = QStringLiteral("Failed");
+            job.status = QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Failed"));
             break;
         case JobState::Completed:
         case JobState::Failed:
         case JobState::Cancelled:
-            job.status = QStringLiteral("Failed");
+            job.status = QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Failed"));
             break;
         }
         jobs.append(job);
@@ -315,7 +315,9 @@ void DownloadEngine::continueRestoredJobs() {
         }
         const std::optional<DownloadJob> job = m_jobs->find(queued.job.id);
         if (job && job->state == JobState::Waiting)
-            m_queue->enqueue(queued.job.id, queued.request, QStringLiteral("Resuming download..."));
+            m_queue->enqueue(
+                queued.job.id, queued.request,
+                QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Resuming download...")));
     }
 }
 
@@ -338,8 +340,8 @@ QCoro::Task<> DownloadEngine::backgroundRuntimeUpdate() {
         const RuntimeInstaller::Outcome outcome =
             co_await m_runtime->update(m_paths->runtimeFile, m_paths->runtimeStateFile);
         if (outcome == RuntimeInstaller::Outcome::Installed)
-            notice = hadRuntime ? QStringLiteral("JavaScript runtime updated")
-                                : QStringLiteral("JavaScript runtime installed");
+            notice =
+                hadRuntime ? tr("JavaScript runtime updated") : tr("JavaScript runtime installed");
         if (outcome != RuntimeInstaller::Outcome::NotDue)
             m_runtimeFailureTold.clear();
     } catch (...) {
@@ -451,14 +453,15 @@ QCoro::Task<> DownloadEngine::enqueueRequests(QList<DownloadRequest> requests, Q
     }
     m_jobs->putAll(added);
     for (qsizetype i = 0; i < added.size(); ++i)
-        m_queue->enqueue(added.at(i).id, requests.at(i), QStringLiteral("Starting engine..."));
+        m_queue->enqueue(added.at(i).id, requests.at(i),
+                         QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Starting engine...")));
     co_return;
 }
 
 QCoro::Task<> DownloadEngine::retryJob(QString jobId) {
     const std::optional<DownloadRequest> request = m_runner->requestOf(jobId);
     if (!request) {
-        postMessage(QStringLiteral("Retry is not available for this job."));
+        postMessage(tr("Retry is not available for this job."));
         co_return;
     }
     const std::optional<DownloadJob> job = m_jobs->find(jobId);
@@ -468,8 +471,10 @@ QCoro::Task<> DownloadEngine::retryJob(QString jobId) {
     reset.error = QString();
     reset.outputFile = QString();
     reset.progress = 0.0;
-    m_jobs->update(jobId, QStringLiteral("Retrying download..."), reset);
-    m_queue->enqueue(jobId, *request, QStringLiteral("Retrying download..."));
+    m_jobs->update(jobId, QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Retrying download...")),
+                   reset);
+    m_queue->enqueue(jobId, *request,
+                     QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Retrying download...")));
 }
 
 QCoro::Task<> DownloadEngine::cancelJob(QString jobId) {
@@ -477,7 +482,8 @@ QCoro::Task<> DownloadEngine::cancelJob(QString jobId) {
         JobChanges cancelled;
         cancelled.state = JobState::Cancelled;
         cancelled.error = DownloadJob::cancelledError;
-        m_jobs->update(jobId, QStringLiteral("Failed"), cancelled);
+        m_jobs->update(jobId, QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Failed")),
+                       cancelled);
         co_return;
     }
     m_runner->cancelJob(jobId);
@@ -498,7 +504,8 @@ QCoro::Task<> DownloadEngine::resumeJob(QString jobId) {
     const std::optional<DownloadRequest> request = m_runner->requestOf(jobId);
     if (!job || !job->isResumable() || !request)
         co_return;
-    m_queue->enqueue(jobId, *request, QStringLiteral("Resuming download..."));
+    m_queue->enqueue(jobId, *request,
+                     QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Resuming download...")));
 }
 
 QCoro::Task<> DownloadEngine::pauseAll() {

@@ -12,6 +12,7 @@
 #include "engine/RunCookies.h"
 #include "engine/SignalWait.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
@@ -152,9 +153,12 @@ bool removeFormatParts(const QString &workDir) {
 
 // Why a job that needed its video and audio merged did not complete.
 QString missingFfmpegError() {
-    return QStringLiteral("The video and its audio come separately and could not be merged, "
-                          "because ffmpeg is not installed. Install it (") +
-           FfmpegLocator::installCommand() + QStringLiteral(") and try again.");
+    //: %1 is the command that installs ffmpeg.
+    return QCoreApplication::translate("DownloadJob",
+                                       "The video and its audio come separately and could not be "
+                                       "merged, because ffmpeg is not installed. Install it (%1) "
+                                       "and try again.")
+        .arg(FfmpegLocator::installCommand());
 }
 
 // What a completed job says when its history entry could not be saved.
@@ -164,8 +168,12 @@ QString historyNotSavedText(const QString &reason) {
     why = why.section(QStringLiteral(", path = '"), 0, 0).trimmed();
     if (why.isEmpty())
         why = reason;
-    return QStringLiteral("Downloaded, but the history could not be saved (") + why +
-           QStringLiteral("). It is saved as soon as there is room.");
+    //: %1 is the system's reason, such as "No space left on device".
+    return QCoreApplication::translate(
+               "DownloadJob",
+               "Downloaded, but the history could not be saved (%1). It is saved as soon as "
+               "there is room.")
+        .arg(why);
 }
 
 // The folder finished files go into cannot be used; its text is what the job says, as it is.
@@ -337,19 +345,23 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
     m_cannotMerge.remove(id);
     if (const std::optional<DownloadJob> existing = jobId ? m_jobs->find(id) : std::nullopt) {
         // Runs in place: what the engine said of the media stays, the last outcome goes.
-        m_jobs->put(DownloadJob{.id = id,
-                                .state = JobState::Running,
-                                .url = request.url,
-                                .title = existing->title,
-                                .thumbnail = existing->thumbnail,
-                                .progress = existing->progress,
-                                .status = status.isEmpty() ? QStringLiteral("Retrying download...")
-                                                           : status});
+        m_jobs->put(DownloadJob{
+            .id = id,
+            .state = JobState::Running,
+            .url = request.url,
+            .title = existing->title,
+            .thumbnail = existing->thumbnail,
+            .progress = existing->progress,
+            .status = status.isEmpty()
+                          ? QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Retrying download..."))
+                          : status});
     } else {
-        const DownloadJob job{.id = id,
-                              .url = request.url,
-                              .status = jobId ? QStringLiteral("Retrying download...")
-                                              : QStringLiteral("Starting engine...")};
+        const DownloadJob job{
+            .id = id,
+            .url = request.url,
+            .status = jobId
+                          ? QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Retrying download..."))
+                          : QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Starting engine..."))};
         m_jobs->put(job);
     }
 
@@ -379,7 +391,7 @@ QCoro::Task<> DownloadRunner::runJob(DownloadRequest request, std::optional<QStr
         JobChanges failed;
         failed.state = control.cancelled ? JobState::Cancelled : JobState::Failed;
         failed.error = control.cancelled ? DownloadJob::cancelledError : jobError(failure);
-        m_jobs->update(id, QStringLiteral("Failed"), failed);
+        m_jobs->update(id, QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Failed")), failed);
     }
     m_cannotMerge.remove(id);
 }
@@ -439,8 +451,10 @@ QCoro::Task<AttemptResult> DownloadRunner::runPasses(QString jobId, DownloadRequ
     QString lastError;
     for (int pass = 1; pass <= kPasses; ++pass) {
         if (pass > 1)
-            showStatus(jobId, QStringLiteral("Auto retry ") + QString::number(pass) + u'/' +
-                                  QString::number(kPasses) + QStringLiteral("..."));
+            //: %1 is the pass under way, %2 how many passes there are.
+            showStatus(jobId, QCoreApplication::translate("DownloadJob", "Auto retry %1/%2...")
+                                  .arg(pass)
+                                  .arg(kPasses));
         const AttemptResult result = co_await trySessions<AttemptResult>(
             selectors.size(), AfterOtherFailure::NextBrowser, attempt);
         if (result.succeeded)
@@ -454,8 +468,10 @@ QCoro::Task<AttemptResult> DownloadRunner::runPasses(QString jobId, DownloadRequ
     // Whatever the single-file alternatives said, the missing merge is what kept the job back.
     if (m_cannotMerge.contains(jobId))
         lastError = missingFfmpegError();
-    failed.error = lastError.isEmpty() ? QStringLiteral("Download failed") : lastError;
-    m_jobs->update(jobId, QStringLiteral("Failed"), failed);
+    failed.error = lastError.isEmpty()
+                       ? QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Download failed"))
+                       : lastError;
+    m_jobs->update(jobId, QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Failed")), failed);
     co_return AttemptResult{};
 }
 
@@ -470,10 +486,12 @@ QCoro::Task<AttemptResult> DownloadRunner::tryVariant(BrowserChoice browser, qsi
             co_return AttemptResult{false, {}, {}, {}, missingFfmpegError()};
     }
     if (browser)
-        showStatus(jobId, QStringLiteral("Retrying with ") + browser->browser.toUpper() +
-                              QStringLiteral(" session..."));
+        //: %1 is a web browser's name, such as FIREFOX.
+        showStatus(jobId, QCoreApplication::translate("DownloadJob", "Retrying with %1 session...")
+                              .arg(browser->browser.toUpper()));
     else if (variant != 0)
-        showStatus(jobId, QStringLiteral("Retrying with universal format..."));
+        showStatus(jobId, QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob",
+                                                           "Retrying with universal format...")));
     AttemptResult result = co_await runAttempt(browser, jobId, selector, url, options);
     // The failure of a cancelled run says nothing about the next variant: none is tried.
     if (!result.succeeded)
@@ -509,8 +527,10 @@ QCoro::Task<> DownloadRunner::complete(QString jobId, QString url, AttemptResult
     // with the next save that succeeds (HistoryStore tries again by itself).
     QString status =
         result.postprocessingProblem.isEmpty()
-            ? QStringLiteral("Completed")
-            : QStringLiteral("Completed (not embedded: ") + result.postprocessingProblem + u')';
+            ? QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Completed"))
+            //: %1 is the engine's own words for what could not be embedded.
+            : QCoreApplication::translate("DownloadJob", "Completed (not embedded: %1)")
+                  .arg(result.postprocessingProblem);
     try {
         co_await m_history->add(std::move(entry));
     } catch (...) {
@@ -603,8 +623,8 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
         co_return result;
     }
     if (stalled) {
-        result.error =
-            QStringLiteral("Engine had no output for 8 minutes. Retrying with another format...");
+        result.error = QStringLiteral(QT_TRANSLATE_NOOP(
+            "DownloadJob", "Engine had no output for 8 minutes. Retrying with another format..."));
         co_return result;
     }
     const int exitCode = exitCodeOf(child);
@@ -630,7 +650,8 @@ QCoro::Task<AttemptResult> DownloadRunner::runAttempt(BrowserChoice browser, QSt
     if (!file)
         file = newestFinishedFile(dir, options);
     if (!file) {
-        result.error = QStringLiteral("The engine finished without leaving a downloaded file.");
+        result.error = QStringLiteral(QT_TRANSLATE_NOOP(
+            "DownloadJob", "The engine finished without leaving a downloaded file."));
         co_return result;
     }
     result.succeeded = true;

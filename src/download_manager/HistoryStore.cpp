@@ -4,6 +4,7 @@
 #include "base/Logging.h"
 #include "download_manager/HistoryWriter.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
@@ -77,7 +78,8 @@ void HistoryStore::requireLoaded() const {
         return;
     if (m_loadFailure)
         std::rethrow_exception(m_loadFailure);
-    throw Failure(QStringLiteral("The history has not been loaded"), FailureKind::State);
+    throw Failure(QCoreApplication::translate("HistoryStore", "The history has not been loaded"),
+                  FailureKind::State);
 }
 
 QCoro::Task<> HistoryStore::save() {

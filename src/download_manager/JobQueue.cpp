@@ -2,6 +2,7 @@
 
 #include "download_manager/JobBoard.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -9,7 +10,8 @@
 namespace {
 
 QString waitingStatus(qsizetype place) {
-    return QStringLiteral("Waiting... (") + QString::number(place) + QStringLiteral(" in line)");
+    //: %1 is the job's place in the line of waiting downloads.
+    return QCoreApplication::translate("DownloadJob", "Waiting... (%1 in line)").arg(place);
 }
 
 } // namespace

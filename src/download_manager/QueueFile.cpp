@@ -4,6 +4,7 @@
 #include "base/Logging.h"
 #include "download_manager/HistoryWriter.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QFile>
 #include <QFileInfo>
@@ -130,9 +131,11 @@ QueueFile::Loaded QueueFile::load() {
     QFile::remove(aside);
     QFile::rename(m_file, aside);
     return {{},
-            QStringLiteral("The download queue could not be read; it starts empty. The "
-                           "unreadable file was kept as ") +
-                QFileInfo(aside).fileName() + u'.'};
+            //: %1 is the name the unreadable file was kept under.
+            QCoreApplication::translate("QueueFile",
+                                        "The download queue could not be read; it starts empty. "
+                                        "The unreadable file was kept as %1.")
+                .arg(QFileInfo(aside).fileName())};
 }
 
 void QueueFile::saveSoon() {

@@ -4,6 +4,7 @@
 #include "base/JsonText.h"
 #include "base/JsonWriter.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,10 +118,20 @@ std::optional<Instant> Instant::parseIso(const QString &text) {
     return Instant{dt.toMSecsSinceEpoch() * 1000 + fractionMicros, zoned};
 }
 
-const QString DownloadJob::preparingTitle = QStringLiteral("Preparing...");
-const QString DownloadJob::cancellingStatus = QStringLiteral("Cancelling...");
-const QString DownloadJob::cancelledError = QStringLiteral("Cancelled");
-const QString DownloadJob::pausedStatus = QStringLiteral("Paused");
+const QString DownloadJob::preparingTitle =
+    QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Preparing..."));
+const QString DownloadJob::cancellingStatus =
+    QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Cancelling..."));
+const QString DownloadJob::cancelledError =
+    QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Cancelled"));
+const QString DownloadJob::pausedStatus =
+    QStringLiteral(QT_TRANSLATE_NOOP("DownloadJob", "Paused"));
+
+QString DownloadJob::shownText(const QString &text) {
+    if (text.isEmpty())
+        return text;
+    return QCoreApplication::translate("DownloadJob", text.toUtf8().constData());
+}
 
 DownloadJob DownloadJob::withChanges(const QString &newStatus, const JobChanges &changes) const {
     DownloadJob copy = *this;

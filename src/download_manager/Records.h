@@ -66,6 +66,11 @@ struct DownloadJob {
     static const QString pausedStatus;
 
     QString shownTitle() const { return title.value_or(preparingTitle); }
+    // The job's fixed texts (these statuses and errors, and those marked with
+    // QT_TRANSLATE_NOOP("DownloadJob", ...)) are kept as they are written, in English, and shown
+    // in the user's language. A text that is not one of them (an engine line, a title) is shown
+    // as it is.
+    static QString shownText(const QString &text);
     // Whether an engine run of the job may still be under way.
     bool isActive() const { return state == JobState::Running || state == JobState::Cancelling; }
     // A running or waiting job whose cancellation has not been asked for yet.

@@ -40,7 +40,7 @@ void DownloadChoices::setEmbedChapters(bool on) {
 
 QVariantList DownloadChoices::audioFormatChoices() {
     QVariantList choices{QVariantMap{{QStringLiteral("value"), QString()},
-                                     {QStringLiteral("label"), QStringLiteral("Original")}}};
+                                     {QStringLiteral("label"), tr("Original")}}};
     for (const QString &format : DownloadOptions::audioFormats()) {
         const QString label = format == u"opus" ? QStringLiteral("Opus") : format.toUpper();
         choices << QVariantMap{{QStringLiteral("value"), format}, {QStringLiteral("label"), label}};

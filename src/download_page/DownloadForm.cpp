@@ -162,14 +162,14 @@ QCoro::Task<> DownloadForm::analyseFirstLink() {
         static const QRegularExpression otherScheme(
             QStringLiteral(R"(\b[a-zA-Z][a-zA-Z0-9+.-]*://\S)"));
         m_status->show(m_linkText.contains(otherScheme)
-                           ? QStringLiteral("Only web links (http:// or https://) can be analyzed")
-                           : QStringLiteral("Paste a link first"),
+                           ? tr("Only web links (http:// or https://) can be analyzed")
+                           : tr("Paste a link first"),
                        StatusLine::Kind::Problem);
         co_return;
     }
     setAnalysing(true);
     setSignInOffered(false);
-    m_status->show(QStringLiteral("Detecting link and checking available quality..."),
+    m_status->show(tr("Detecting link and checking available quality..."),
                    StatusLine::Kind::Notice);
     co_await m_status->runAction(this, analyseLinks(links, false), {},
                                  [this] { setAnalysing(false); });
@@ -186,7 +186,7 @@ QCoro::Task<> DownloadForm::analyseWholeList() {
     }
     const QStringList links{link};
     setAnalysing(true);
-    m_status->show(QStringLiteral("Reading the whole list..."), StatusLine::Kind::Notice);
+    m_status->show(tr("Reading the whole list..."), StatusLine::Kind::Notice);
     co_await m_status->runAction(this, analyseLinks(links, true), {},
                                  [this] { setAnalysing(false); });
 }
@@ -198,8 +198,7 @@ QCoro::Task<> DownloadForm::analyseLinks(QStringList links, bool asList) {
         co_return;
     const QString target = expanded.isEmpty() ? links.first() : expanded.first();
     if (!expanded.isEmpty() && expanded.first() != links.first())
-        m_status->show(QStringLiteral("Short link expanded. Checking quality..."),
-                       StatusLine::Kind::Notice);
+        m_status->show(tr("Short link expanded. Checking quality..."), StatusLine::Kind::Notice);
     if (!downloadsAllowed(links + QStringList{target})) {
         m_status->show(refusalText(), StatusLine::Kind::Problem);
         co_return;
@@ -227,26 +226,24 @@ QCoro::Task<> DownloadForm::analyseLinks(QStringList links, bool asList) {
         m_mediaInfo->url = target;
     emit hasMediaChanged();
     if (info.isPlaylist)
-        m_status->show(QString::number(info.entries.size()) + QStringLiteral(" entries listed"));
+        m_status->show(tr("%n entries listed", "", static_cast<int>(info.entries.size())));
     else
-        m_status->show(QString::number(info.options.size()) +
-                       QStringLiteral(" quality choices ready"));
+        m_status->show(tr("%n quality choices ready", "", static_cast<int>(info.options.size())));
     if (extractLinks(m_linkText).size() == 1 && !info.url.isEmpty())
         setLinkText(info.url);
 }
 
 QCoro::Task<> DownloadForm::queueDownloads() {
     if (m_queueing || m_analysing) {
-        m_status->show(QStringLiteral("Please wait for analysis to finish"),
-                       StatusLine::Kind::Problem);
+        m_status->show(tr("Please wait for analysis to finish"), StatusLine::Kind::Problem);
         co_return;
     }
     if (extractLinks(m_linkText).isEmpty()) {
-        m_status->show(QStringLiteral("Paste one or more links first"), StatusLine::Kind::Problem);
+        m_status->show(tr("Paste one or more links first"), StatusLine::Kind::Problem);
         co_return;
     }
     setQueueing(true);
-    m_status->show(QStringLiteral("Preparing download queue..."), StatusLine::Kind::Notice);
+    m_status->show(tr("Preparing download queue..."), StatusLine::Kind::Notice);
     co_await m_status->runAction(this, queueLinks(), {}, [this] { setQueueing(false); });
 }
 
@@ -257,7 +254,7 @@ QCoro::Task<> DownloadForm::queueLinks() {
     if (!self)
         co_return;
     if (links.isEmpty()) {
-        m_status->show(QStringLiteral("Paste one or more links first"), StatusLine::Kind::Problem);
+        m_status->show(tr("Paste one or more links first"), StatusLine::Kind::Problem);
         co_return;
     }
     if (!downloadsAllowed(links)) {
@@ -283,16 +280,14 @@ QCoro::Task<> DownloadForm::queueLinks() {
     co_await m_engine->enqueueDownloads(options, links);
     if (!self)
         co_return;
-    m_status->show(QStringLiteral("Queued ") + QString::number(links.size()) +
-                   QStringLiteral(" download(s)"));
+    m_status->show(tr("Queued %n download(s)", "", static_cast<int>(links.size())));
 }
 
 QCoro::Task<> DownloadForm::queueEntries() {
     QPointer<DownloadForm> self(this);
     const QList<PlaylistEntry> chosen = m_entries->chosenEntries();
     if (chosen.isEmpty()) {
-        m_status->show(QStringLiteral("Choose at least one entry of the list"),
-                       StatusLine::Kind::Problem);
+        m_status->show(tr("Choose at least one entry of the list"), StatusLine::Kind::Problem);
         co_return;
     }
     QList<DownloadRequest> requests;
@@ -306,8 +301,7 @@ QCoro::Task<> DownloadForm::queueEntries() {
     co_await m_engine->enqueueRequests(requests, titles);
     if (!self)
         co_return;
-    m_status->show(QStringLiteral("Queued ") + QString::number(requests.size()) +
-                   QStringLiteral(" download(s)"));
+    m_status->show(tr("Queued %n download(s)", "", static_cast<int>(requests.size())));
 }
 
 DownloadOptions DownloadForm::downloadOptions() const {
@@ -349,7 +343,7 @@ void DownloadForm::downloadQuality(int row) {
 
 QCoro::Task<> DownloadForm::downloadThumbnail() {
     if (!m_mediaInfo || m_mediaInfo->thumbnail.isEmpty()) {
-        m_status->show(QStringLiteral("No thumbnail available"), StatusLine::Kind::Problem);
+        m_status->show(tr("No thumbnail available"), StatusLine::Kind::Problem);
         co_return;
     }
     if (!downloadsAllowed({m_mediaInfo->url, m_mediaInfo->thumbnail})) {
@@ -365,7 +359,8 @@ QCoro::Task<> DownloadForm::storeThumbnail(QString address, QString title) {
     const QString path = co_await m_thumbnails->save(address, title);
     if (!self || path.isEmpty())
         co_return;
-    m_status->show(QStringLiteral("Thumbnail saved: ") + path);
+    //: %1 is the saved image's path.
+    m_status->show(tr("Thumbnail saved: %1").arg(path));
 }
 
 void DownloadForm::saveThumbnail() {
@@ -373,5 +368,5 @@ void DownloadForm::saveThumbnail() {
 }
 
 QString DownloadForm::refusalText() {
-    return QStringLiteral("Google-related downloads are currently disabled by admin.");
+    return tr("Google-related downloads are currently disabled by admin.");
 }

@@ -55,8 +55,8 @@ QString LinkIntake::suggestionText() const {
     if (m_suggested.isEmpty())
         return QString();
     if (m_suggested.size() == 1)
-        return QStringLiteral("Paste 1 link from the clipboard");
-    return QStringLiteral("Paste %1 links from the clipboard").arg(m_suggested.size());
+        return tr("Paste 1 link from the clipboard");
+    return tr("Paste %1 links from the clipboard").arg(m_suggested.size());
 }
 
 void LinkIntake::paste() {

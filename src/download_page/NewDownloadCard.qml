@@ -15,20 +15,20 @@ Card {
 
     RowLayout {
         Layout.fillWidth: true
-        SectionTitle { text: "New Download"; Layout.fillWidth: true }
+        SectionTitle { text: qsTr("New Download"); Layout.fillWidth: true }
         ToolButton {
             objectName: "bridgeButton"
-            Accessible.name: "Bridge settings"
+            Accessible.name: qsTr("Bridge settings")
             ToolTip.visible: hovered
-            ToolTip.text: "Bridge settings"
+            ToolTip.text: qsTr("Bridge settings")
             contentItem: Icon { name: "tune" }
             onClicked: card.bridgeSettingsRequested()
         }
         ToolButton {
             objectName: "updateEngineButton"
-            Accessible.name: "Update engine"
+            Accessible.name: qsTr("Update engine")
             ToolTip.visible: hovered
-            ToolTip.text: "Update engine"
+            ToolTip.text: qsTr("Update engine")
             enabled: card.page.updateEngineEnabled
             contentItem: Icon { name: "update"; opacity: parent.enabled ? 1 : 0.4 }
             onClicked: card.page.startUpdateEngine()
@@ -91,7 +91,7 @@ Card {
                     id: linkBox
                     objectName: "linkBox"
                     text: card.form.linkText
-                    placeholderText: "Paste one or more media links"
+                    placeholderText: qsTr("Paste one or more media links")
                     wrapMode: TextEdit.WrapAnywhere
                     background: null
                     // Qt's own cursor, which blinks on the text edit's timer. The style's
@@ -99,7 +99,7 @@ Card {
                     // the window per blink instead of one.
                     cursorDelegate: null
                     persistentSelection: true
-                    Accessible.name: "Paste one or more media links"
+                    Accessible.name: qsTr("Paste one or more media links")
                     onTextChanged: if (card.form.linkText !== text) card.form.linkText = text
                     // Ctrl+Enter (Cmd+Enter on macOS) analyses; the text stays as it is.
                     Keys.onPressed: (event) => {
@@ -138,9 +138,9 @@ Card {
             }
             ToolButton {
                 objectName: "pasteButton"
-                Accessible.name: "Paste"
+                Accessible.name: qsTr("Paste")
                 ToolTip.visible: hovered
-                ToolTip.text: "Paste"
+                ToolTip.text: qsTr("Paste")
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: -6
                 Layout.rightMargin: -6
@@ -174,9 +174,9 @@ Card {
         }
         ToolButton {
             objectName: "dismissSuggestionButton"
-            Accessible.name: "Dismiss"
+            Accessible.name: qsTr("Dismiss")
             ToolTip.visible: hovered
-            ToolTip.text: "Dismiss"
+            ToolTip.text: qsTr("Dismiss")
             contentItem: Icon { name: "close"; size: 18; color: Theme.muted }
             onClicked: card.intake.dismissSuggestion()
         }
@@ -188,7 +188,7 @@ Card {
         spacing: 10
         Button {
             objectName: "analyzeButton"
-            text: "Analyze"
+            text: qsTr("Analyze")
             font.capitalization: Font.MixedCase
             Accessible.name: text
             enabled: card.form.analyzeEnabled
@@ -198,13 +198,13 @@ Card {
                 spacing: 8
                 BusyIndicator { visible: card.form.analysing; running: visible; implicitWidth: 18; implicitHeight: 18; padding: 0 }
                 Icon { visible: !card.form.analysing; name: "search"; size: 16; color: Theme.textOnAccent }
-                Label { text: "Analyze"; color: Theme.textOnAccent; font.bold: true }
+                Label { text: qsTr("Analyze"); color: Theme.textOnAccent; font.bold: true }
             }
             onClicked: card.form.analyse()
         }
         Button {
             objectName: "downloadSelectedButton"
-            text: "Download selected"
+            text: qsTr("Download selected")
             font.capitalization: Font.MixedCase
             Accessible.name: text
             enabled: card.form.downloadSelectedEnabled
@@ -213,13 +213,13 @@ Card {
                 spacing: 8
                 BusyIndicator { visible: card.form.queueing; running: visible; implicitWidth: 18; implicitHeight: 18; padding: 0 }
                 Icon { visible: !card.form.queueing; name: "download"; size: 16; color: Theme.textOnWarning }
-                Label { text: "Download selected"; color: Theme.textOnWarning; font.bold: true }
+                Label { text: qsTr("Download selected"); color: Theme.textOnWarning; font.bold: true }
             }
             onClicked: card.form.downloadSelected()
         }
         Button {
             objectName: "audioOnlyChip"
-            text: "Audio only"
+            text: qsTr("Audio only")
             font.capitalization: Font.MixedCase
             Accessible.name: text
             checkable: true
@@ -228,7 +228,7 @@ Card {
             contentItem: RowLayout {
                 spacing: 8
                 Icon { name: "wave"; size: 16; color: card.form.audioOnly ? Theme.accent : Theme.text }
-                Label { text: "Audio only"; color: card.form.audioOnly ? Theme.accent : Theme.text }
+                Label { text: qsTr("Audio only"); color: card.form.audioOnly ? Theme.accent : Theme.text }
             }
             background: Rectangle {
                 radius: Theme.pillRadius
@@ -248,10 +248,10 @@ Card {
         RowLayout {
             visible: card.form.audioOnly
             spacing: 8
-            Label { text: "Audio format"; color: Theme.muted }
+            Label { text: qsTr("Audio format"); color: Theme.muted }
             ComboBox {
                 objectName: "audioFormatBox"
-                Accessible.name: "Audio format"
+                Accessible.name: qsTr("Audio format")
                 model: card.form.choices.audioFormatChoices
                 textRole: "label"
                 valueRole: "value"
@@ -261,7 +261,7 @@ Card {
             }
             ComboBox {
                 objectName: "audioQualityBox"
-                Accessible.name: "Audio quality"
+                Accessible.name: qsTr("Audio quality")
                 visible: card.form.choices.qualityApplies
                 model: card.form.choices.audioQualityChoices
                 textRole: "label"
@@ -273,21 +273,21 @@ Card {
         }
         Switch {
             objectName: "embedMetadataSwitch"
-            text: "Embed title, artist, date"
+            text: qsTr("Embed title, artist, date")
             Accessible.name: text
             checked: card.form.choices.embedMetadata
             onToggled: card.form.choices.embedMetadata = checked
         }
         Switch {
             objectName: "embedThumbnailSwitch"
-            text: "Embed cover"
+            text: qsTr("Embed cover")
             Accessible.name: text
             checked: card.form.choices.embedThumbnail
             onToggled: card.form.choices.embedThumbnail = checked
         }
         Switch {
             objectName: "embedChaptersSwitch"
-            text: "Embed chapters"
+            text: qsTr("Embed chapters")
             Accessible.name: text
             checked: card.form.choices.embedChapters
             onToggled: card.form.choices.embedChapters = checked
@@ -304,7 +304,7 @@ Card {
         id: signInButton
         objectName: "openSiteLoginButton"
         visible: card.form.signInOffered
-        text: "Sign in with Site Login"
+        text: qsTr("Sign in with Site Login")
         contentItem: IconText { icon: "login"; text: signInButton.text; color: Theme.accent }
         flat: true
         font.capitalization: Font.MixedCase

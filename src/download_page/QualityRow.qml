@@ -65,9 +65,9 @@ Rectangle {
             }
         }
         ToolButton {
-            Accessible.name: "Download"
+            Accessible.name: qsTr("Download")
             ToolTip.visible: hovered
-            ToolTip.text: "Download"
+            ToolTip.text: qsTr("Download")
             contentItem: Icon { name: "download"; color: Theme.accent }
             onClicked: row.activated()
         }

@@ -18,7 +18,8 @@ QVariant SubtitleListModel::data(const QModelIndex &index, int role) const {
                             ? track.language
                             : QString(track.name + QStringLiteral(" (") + track.language + u')');
         if (track.automatic)
-            label += QStringLiteral(", automatic");
+            //: Follows a subtitle's language when the site made the subtitles automatically.
+            label += tr(", automatic");
         return label;
     }
     case AutomaticRole:

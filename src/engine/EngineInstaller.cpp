@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "base/Settings.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QFile>
@@ -28,8 +29,10 @@ const QString kReleaseKeyResource = QStringLiteral(":/keys/yt-dlp-release-signin
 const QByteArray kReleaseKeyFingerprint = "AC0CBBE6848D6A873464AF4E57CF65933B5A7581";
 
 Failure verificationFailure(const QString &reason) {
-    return plainFailure(QStringLiteral("The engine download could not be verified (") + reason +
-                        u')');
+    //: %1 tells what did not match.
+    return plainFailure(QCoreApplication::translate(
+                            "EngineInstaller", "The engine download could not be verified (%1)")
+                            .arg(reason));
 }
 
 // Finds the digest for one file name in a SHA2-256SUMS list ("<hex>  <name>" per line).
@@ -72,9 +75,11 @@ bool isOlderVersion(const QString &offered, const QString &installed) {
 }
 
 QString olderReleaseNotice(const QString &offered, const QString &installed) {
-    return QStringLiteral("The engine release offered (") + offered.trimmed() +
-           QStringLiteral(") is older than the installed one (") + installed.trimmed() +
-           QStringLiteral("); the installed engine was kept.");
+    //: %1 and %2 are version numbers.
+    return QCoreApplication::translate("EngineInstaller",
+                                       "The engine release offered (%1) is older than the "
+                                       "installed one (%2); the installed engine was kept.")
+        .arg(offered.trimmed(), installed.trimmed());
 }
 
 QString fingerprintOf(rnp_key_handle_t key, bool primary) {
@@ -119,12 +124,14 @@ QString checkReleaseSignature(const QByteArray &data, const QByteArray &signatur
     }
     QFile file(keyFile);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("the signing key cannot be read from ") + keyFile;
+        return QCoreApplication::translate("EngineInstaller",
+                                           "the signing key cannot be read from %1")
+            .arg(keyFile);
     const QByteArray keyText = file.readAll();
 
     rnp_ffi_t ffi = nullptr;
     if (rnp_ffi_create(&ffi, "GPG", "GPG") != RNP_SUCCESS)
-        return QStringLiteral("the signature checker cannot start");
+        return QCoreApplication::translate("EngineInstaller", "the signature checker cannot start");
     const auto freeFfi = qScopeGuard([ffi] { rnp_ffi_destroy(ffi); });
 
     rnp_input_t keys = nullptr;
@@ -133,12 +140,14 @@ QString checkReleaseSignature(const QByteArray &data, const QByteArray &signatur
     const rnp_result_t imported = rnp_import_keys(ffi, keys, RNP_LOAD_SAVE_PUBLIC_KEYS, nullptr);
     rnp_input_destroy(keys);
     if (imported != RNP_SUCCESS)
-        return QStringLiteral("the signing key in ") + keyFile + QStringLiteral(" is not valid");
+        return QCoreApplication::translate("EngineInstaller", "the signing key in %1 is not valid")
+            .arg(keyFile);
     if (pinned.isEmpty())
         pinned = firstPrimaryKey(ffi);
     if (pinned.isEmpty())
-        return QStringLiteral("the signing key in ") + keyFile +
-               QStringLiteral(" holds no public key");
+        return QCoreApplication::translate("EngineInstaller",
+                                           "the signing key in %1 holds no public key")
+            .arg(keyFile);
 
     rnp_input_t input = nullptr;
     rnp_input_t sigInput = nullptr;
@@ -154,7 +163,7 @@ QString checkReleaseSignature(const QByteArray &data, const QByteArray &signatur
         rnp_input_destroy(sigInput);
     });
     if (rnp_op_verify_detached_create(&verify, ffi, input, sigInput) != RNP_SUCCESS)
-        return QStringLiteral("the signature cannot be checked");
+        return QCoreApplication::translate("EngineInstaller", "the signature cannot be checked");
     rnp_op_verify_execute(verify); // the outcome of each signature is read below
 
     size_t count = 0;
@@ -181,17 +190,19 @@ QString checkReleaseSignature(const QByteArray &data, const QByteArray &signatur
     if (good)
         return {};
     if (count == 0)
-        return QStringLiteral("the signature file holds no valid signature");
+        return QCoreApplication::translate("EngineInstaller",
+                                           "the signature file holds no valid signature");
     if (otherKey)
-        return QStringLiteral("the checksum list was signed by an unknown key, not the engine's "
-                              "release key");
-    return QStringLiteral("the signature does not match the checksum list");
+        return QCoreApplication::translate(
+            "EngineInstaller",
+            "the checksum list was signed by an unknown key, not the engine's release key");
+    return QCoreApplication::translate("EngineInstaller",
+                                       "the signature does not match the checksum list");
 }
 
 EngineInstaller::EngineInstaller(QObject *parent)
     : QObject(parent)
-    , m_fetch(this,
-              {QStringLiteral("Engine update failed"), QStringLiteral("the engine download")}) {}
+    , m_fetch(this, {tr("Engine update failed"), tr("the engine download")}) {}
 
 QCoro::Task<> EngineInstaller::install(QString target) {
     if (m_installing) {
@@ -215,7 +226,7 @@ QCoro::Task<> EngineInstaller::install(QString target) {
 }
 
 QCoro::Task<> EngineInstaller::fetchVerifyAndSwap(QString target) {
-    emit message(QStringLiteral("Updating engine..."));
+    emit message(tr("Updating engine..."));
 
     const QString folder = co_await resolveRelease();
     const QString asset = Settings::engineAssetName();
@@ -224,27 +235,26 @@ QCoro::Task<> EngineInstaller::fetchVerifyAndSwap(QString target) {
     const QByteArray list =
         co_await m_fetch.fetchSmall(folder + QStringLiteral("SHA2-256SUMS"), &status);
     if (status != 200)
-        throw verificationFailure(QStringLiteral("the release has no checksum list, status ") +
-                                  QString::number(status));
+        //: %1 is the HTTP status.
+        throw verificationFailure(tr("the release has no checksum list, status %1").arg(status));
     const QByteArray signature =
         co_await m_fetch.fetchSmall(folder + QStringLiteral("SHA2-256SUMS.sig"), &status);
     if (status != 200)
         throw verificationFailure(
-            QStringLiteral("the release's checksum list is not signed, status ") +
-            QString::number(status));
+            tr("the release's checksum list is not signed, status %1").arg(status));
     const QString signatureProblem = checkReleaseSignature(list, signature);
     if (!signatureProblem.isEmpty())
         throw verificationFailure(signatureProblem);
     const QByteArray expected = expectedDigest(list, asset);
     if (expected.isEmpty())
-        throw verificationFailure(QStringLiteral("no checksum listed for ") + asset);
+        throw verificationFailure(tr("no checksum listed for %1").arg(asset));
 
     const bool installed = QFile::exists(target);
     if (installed && fileDigest(target) == expected) {
         // Already the release's program: nothing to download.
         if (m_version.isEmpty())
             setInstalledVersion(co_await m_fetch.probe(target));
-        emit message(QStringLiteral("Engine updated"));
+        emit message(tr("Engine updated"));
         co_return;
     }
     // Never an older engine over a newer one: not by the release's name, nor by what its
@@ -263,15 +273,14 @@ QCoro::Task<> EngineInstaller::fetchVerifyAndSwap(QString target) {
     auto removeTemporary = qScopeGuard([&temporary] { QFile::remove(temporary); });
     const QByteArray digest = co_await m_fetch.fetchToFile(folder + asset, temporary);
     if (digest != expected)
-        throw verificationFailure(QStringLiteral("checksum mismatch"));
+        throw verificationFailure(tr("checksum mismatch"));
     if (!markExecutable(temporary))
         throw fileFailure(systemError(), temporary);
 
     const QString version = co_await m_fetch.probe(temporary);
     if (version.isEmpty())
         throw m_fetch.updateFailure(
-            QStringLiteral("the downloaded engine does not run; the installed "
-                           "one was kept"));
+            tr("the downloaded engine does not run; the installed one was kept"));
     if (installed && current.isEmpty())
         current = co_await m_fetch.probe(target);
     if (installed && isOlderVersion(version, current)) {
@@ -286,13 +295,13 @@ QCoro::Task<> EngineInstaller::fetchVerifyAndSwap(QString target) {
         if (::link(QFile::encodeName(target).constData(),
                    QFile::encodeName(previous).constData()) != 0 &&
             !QFile::copy(target, previous))
-            throw fileFailure(QStringLiteral("Cannot keep the installed engine"), previous);
+            throw fileFailure(tr("Cannot keep the installed engine"), previous);
     }
     if (!renameFile(temporary, target))
         throw fileFailure(systemError(), target);
     removeTemporary.dismiss();
     setInstalledVersion(version);
-    emit message(QStringLiteral("Engine updated"));
+    emit message(tr("Engine updated"));
 }
 
 QCoro::Task<bool> EngineInstaller::restoreIfBroken(QString target) {
@@ -334,8 +343,8 @@ QCoro::Task<QString> EngineInstaller::resolveRelease() {
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (error == QNetworkReply::OperationCanceledError)
-        throw m_fetch.updateFailure(QStringLiteral("no answer from ") + url +
-                                    QStringLiteral(" for ") + m_fetch.silenceText());
+        //: %1 is an address, %2 a time such as "30 seconds".
+        throw m_fetch.updateFailure(tr("no answer from %1 for %2").arg(url, m_fetch.silenceText()));
     m_fetch.checkTransfer(reply, url);
     QUrl release(url);
     if (status >= 300 && status < 400) {

@@ -99,10 +99,12 @@ QString installCommand() {
 }
 
 QString missingNotice() {
-    return QStringLiteral("ffmpeg was not found, so videos whose sound comes separately (such as "
-                          "\"Best video + audio\") cannot be downloaded until it is installed. "
-                          "Install it with: ") +
-           installCommand();
+    //: %1 is the command that installs ffmpeg.
+    return QCoreApplication::translate(
+               "FfmpegLocator",
+               "ffmpeg was not found, so videos whose sound comes separately (such as \"Best "
+               "video + audio\") cannot be downloaded until it is installed. Install it with: %1")
+        .arg(installCommand());
 }
 
 } // namespace FfmpegLocator

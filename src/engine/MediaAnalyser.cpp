@@ -5,6 +5,7 @@
 #include "engine/ProcessRunner.h"
 #include "engine/RunCookies.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
@@ -40,8 +41,11 @@ QCoro::Task<MediaAnalyser::Run> MediaAnalyser::runOnce(BrowserChoice browser, QS
     const ProcessOutcome outcome =
         co_await runToCompletion(m_program, arguments, ChildPriority::Background, caps);
     if (outcome.exitCode == 0 && outcome.stdoutTruncated)
-        throw Failure(QStringLiteral("The engine's answer for this link is larger than ") +
-                      formatSize(caps.stdoutBytes) + QStringLiteral(" and was not read"));
+        //: %1 is a size.
+        throw Failure(QCoreApplication::translate(
+                          "MediaAnalyser",
+                          "The engine's answer for this link is larger than %1 and was not read")
+                          .arg(formatSize(caps.stdoutBytes)));
     if (outcome.exitCode == 0)
         co_return Run{true, QString(), outcome.stdoutText};
     co_return Run{false, stripAnsi(outcome.stderrText), QString()};

@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "base/JsonText.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -95,7 +96,9 @@ QList<PlaylistEntry> entriesOf(const QJsonArray &array) {
         const qint64 index = FormatFields::integer(entry, u"playlist_index").value_or(position);
         item.index = index > 0 && index < 1'000'000'000 ? static_cast<int>(index) : position;
         item.title = JsonText::optionalText(entry.value(u"title"))
-                         .value_or(QStringLiteral("Entry ") + QString::number(item.index));
+                         .value_or(
+                             //: A list entry without a title; %1 is its number in the list.
+                             QCoreApplication::translate("MediaInfo", "Entry %1").arg(item.index));
         item.durationSeconds = std::max(0.0, FormatFields::real(entry, u"duration").value_or(0));
         item.thumbnail = JsonText::optionalText(entry.value(u"thumbnail")).value_or(QString());
         const QJsonArray thumbnails = entry.value(u"thumbnails").toArray();
@@ -132,7 +135,7 @@ MediaInfo parseMediaInfo(const QJsonObject &json) {
     info.options = buildQualityOptions(formats);
     const auto page = JsonText::optionalText(json.value(u"webpage_url"));
     info.url = page ? *page : topLevelText(json, u"original_url", {});
-    info.title = topLevelText(json, u"title", QStringLiteral("Untitled"));
+    info.title = topLevelText(json, u"title", QCoreApplication::translate("MediaInfo", "Untitled"));
     info.thumbnail = topLevelText(json, u"thumbnail", {});
     info.uploader = topLevelText(json, u"uploader", {});
     info.previewUrl = pickPreviewUrl(videoFormats);
@@ -150,11 +153,13 @@ MediaInfo parseMediaInfoDocument(const QByteArray &json) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        throw Failure(QStringLiteral("The engine's answer is not valid JSON: ") +
-                          error.errorString(),
-                      FailureKind::Format);
+        throw Failure(
+            QCoreApplication::translate("MediaInfo", "The engine's answer is not valid JSON: %1")
+                .arg(error.errorString()),
+            FailureKind::Format);
     if (!document.isObject())
-        throw Failure(QStringLiteral("The engine's answer is not a JSON object"),
-                      FailureKind::Type);
+        throw Failure(
+            QCoreApplication::translate("MediaInfo", "The engine's answer is not a JSON object"),
+            FailureKind::Type);
     return parseMediaInfo(document.object());
 }

@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "base/JsonText.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -157,12 +158,12 @@ qint64 fileSize(const QJsonObject &format) {
 } // namespace FormatFields
 
 QualityOption bestVideoAudioOption() {
-    return QualityOption{QStringLiteral("Best video + audio"), bestVideoAudioSelector,
-                         QStringLiteral("mp4"), std::nullopt, 0};
+    return QualityOption{QCoreApplication::translate("QualityOptions", "Best video + audio"),
+                         bestVideoAudioSelector, QStringLiteral("mp4"), std::nullopt, 0};
 }
 
 QualityOption audioOnlyOption() {
-    return QualityOption{QStringLiteral("Audio only"),
+    return QualityOption{QCoreApplication::translate("QualityOptions", "Audio only"),
                          QStringLiteral("bestaudio/best"),
                          QStringLiteral("m4a"),
                          std::nullopt,
@@ -232,7 +233,8 @@ QString videoLabel(const QJsonObject &format) {
     if (!vcodec.isEmpty())
         parts << vcodec;
     if (FormatFields::text(format, u"acodec", kNone) == kNone)
-        parts << QStringLiteral("+ audio");
+        //: Ends a video format's label when the format carries sound too.
+        parts << QCoreApplication::translate("QualityOptions", "+ audio");
     const double tbr = FormatFields::real(format, u"tbr").value_or(0);
     if (tbr > 0)
         parts << rounded(tbr) + u'k';
@@ -240,7 +242,8 @@ QString videoLabel(const QJsonObject &format) {
 }
 
 QString audioLabel(const QJsonObject &format) {
-    QStringList parts{QStringLiteral("Audio")};
+    //: The start of an audio format's label, as in "Audio M4A mp4a 128k".
+    QStringList parts{QCoreApplication::translate("QualityOptions", "Audio")};
     const QString ext = FormatFields::text(format, u"ext").toUpper();
     if (!ext.isEmpty())
         parts << ext;

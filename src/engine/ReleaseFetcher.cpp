@@ -4,6 +4,7 @@
 #include "engine/CappedBody.h"
 #include "engine/ProcessRunner.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -124,28 +125,38 @@ ReleaseFetcher::ReleaseFetcher(QObject *owner, InstallerWording wording)
     , m_wording(std::move(wording)) {}
 
 Failure ReleaseFetcher::updateFailure(const QString &reason) const {
-    return plainFailure(m_wording.updateFailed + QStringLiteral(" (") + reason + u')');
+    //: %1 names the failed update, such as "Engine update failed"; %2 is the reason.
+    return plainFailure(QCoreApplication::translate("ReleaseFetcher", "%1 (%2)")
+                            .arg(m_wording.updateFailed, reason));
 }
 
 QString ReleaseFetcher::silenceText() const {
     const double value = double(m_limits.silence.count()) / 1000.0;
-    return QString::number(value) +
-           (value == 1.0 ? QStringLiteral(" second") : QStringLiteral(" seconds"));
+    //: A time: %1 is a number of seconds, such as 1 or 2.5.
+    return (value == 1.0 ? QCoreApplication::translate("ReleaseFetcher", "%1 second")
+                         : QCoreApplication::translate("ReleaseFetcher", "%1 seconds"))
+        .arg(QString::number(value));
 }
 
 void ReleaseFetcher::checkTransfer(const QNetworkReply *reply, const QString &url) const {
     const QNetworkReply::NetworkError error = reply->error();
     if (reply->property(kTooSlowProperty).toBool())
-        throw updateFailure(url + QStringLiteral(" sent less than ") +
-                            formatSize(m_limits.minRate) + QStringLiteral(" a second"));
+        //: %1 is an address, %2 a size such as "10.0 KB".
+        throw updateFailure(
+            QCoreApplication::translate("ReleaseFetcher", "%1 sent less than %2 a second")
+                .arg(url, formatSize(m_limits.minRate)));
     if (error == QNetworkReply::OperationCanceledError)
-        throw updateFailure(QStringLiteral("no data from ") + url + QStringLiteral(" for ") +
-                            silenceText());
+        //: %1 is an address, %2 a time such as "30 seconds".
+        throw updateFailure(QCoreApplication::translate("ReleaseFetcher", "no data from %1 for %2")
+                                .arg(url, silenceText()));
     if (error == QNetworkReply::InsecureRedirectError)
-        throw updateFailure(url + QStringLiteral(" redirected to an insecure address, which was "
-                                                 "refused"));
+        throw updateFailure(
+            QCoreApplication::translate("ReleaseFetcher",
+                                        "%1 redirected to an insecure address, which was refused")
+                .arg(url));
     if (error == QNetworkReply::TooManyRedirectsError)
-        throw updateFailure(url + QStringLiteral(" redirected too many times"));
+        throw updateFailure(
+            QCoreApplication::translate("ReleaseFetcher", "%1 redirected too many times").arg(url));
     if (error != QNetworkReply::NoError && !isHttpStatusError(error))
         throw plainFailure(reply->errorString() + QStringLiteral(", uri=") + url,
                            FailureKind::Client);
@@ -170,7 +181,9 @@ QCoro::Task<QByteArray> ReleaseFetcher::fetchSmall(QString url, int *status) {
     QByteArray content = body.take();
 
     if (body.tooLarge())
-        throw updateFailure(url + QStringLiteral(" is larger than ") + formatSize(body.limit()));
+        //: %1 is an address or what is downloaded, %2 a size.
+        throw updateFailure(QCoreApplication::translate("ReleaseFetcher", "%1 is larger than %2")
+                                .arg(url, formatSize(body.limit())));
     checkTransfer(reply, url);
     *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     co_return content;
@@ -228,8 +241,8 @@ QCoro::Task<QByteArray> ReleaseFetcher::fetchToFile(QString url, QString path) {
     if (!writeError.isEmpty())
         throw fileFailure(writeError, path);
     if (tooLarge)
-        throw updateFailure(m_wording.download + QStringLiteral(" is larger than ") +
-                            formatSize(limit));
+        throw updateFailure(QCoreApplication::translate("ReleaseFetcher", "%1 is larger than %2")
+                                .arg(m_wording.download, formatSize(limit)));
     checkTransfer(reply, url);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200)

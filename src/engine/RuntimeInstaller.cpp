@@ -4,6 +4,7 @@
 #include "base/Settings.h"
 #include "base/WholeFile.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
@@ -21,11 +22,12 @@ using namespace ReleaseFiles;
 
 namespace {
 
-const QString kUpdateFailed = QStringLiteral("JavaScript runtime update failed");
-
 Failure verificationFailure(const QString &reason) {
-    return plainFailure(QStringLiteral("The JavaScript runtime download could not be verified (") +
-                        reason + u')');
+    //: %1 tells what did not match.
+    return plainFailure(
+        QCoreApplication::translate("RuntimeInstaller",
+                                    "The JavaScript runtime download could not be verified (%1)")
+            .arg(reason));
 }
 
 // The digest in a ".sha256sum" file: "<hex>" alone, or "<hex>  <file name>" as sha256sum
@@ -77,17 +79,22 @@ QString unpackEntry(const QString &zipPath, const QString &entryName, const QStr
     zip_t *archive =
         zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive)
-        return QStringLiteral("the download is not a readable zip archive: ") + zipErrorText(code);
+        return QCoreApplication::translate("RuntimeInstaller",
+                                           "the download is not a readable zip archive: %1")
+            .arg(zipErrorText(code));
     const auto closeArchive = qScopeGuard([archive] { zip_discard(archive); });
 
     const QByteArray name = entryName.toUtf8();
     const zip_int64_t index = zip_name_locate(archive, name.constData(), ZIP_FL_ENC_RAW);
     if (index < 0)
-        return QStringLiteral("the archive holds no program named ") + entryName;
+        return QCoreApplication::translate("RuntimeInstaller",
+                                           "the archive holds no program named %1")
+            .arg(entryName);
     zip_file_t *entry = zip_fopen_index(archive, zip_uint64_t(index), 0);
     if (!entry)
-        return QStringLiteral("the program in the archive cannot be read: ") +
-               QString::fromLocal8Bit(zip_strerror(archive));
+        return QCoreApplication::translate("RuntimeInstaller",
+                                           "the program in the archive cannot be read: %1")
+            .arg(QString::fromLocal8Bit(zip_strerror(archive)));
     const auto closeEntry = qScopeGuard([entry] { zip_fclose(entry); });
 
     QFile out(outPath);
@@ -98,14 +105,16 @@ QString unpackEntry(const QString &zipPath, const QString &entryName, const QStr
     for (;;) {
         const zip_int64_t read = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()));
         if (read < 0)
-            return QStringLiteral("the program in the archive is damaged: ") +
-                   QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(entry)));
+            return QCoreApplication::translate("RuntimeInstaller",
+                                               "the program in the archive is damaged: %1")
+                .arg(QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(entry))));
         if (read == 0)
             break;
         total += read;
         if (total > maxBytes)
-            return QStringLiteral("the program in the archive is larger than ") +
-                   formatSize(maxBytes);
+            return QCoreApplication::translate("RuntimeInstaller",
+                                               "the program in the archive is larger than %1")
+                .arg(formatSize(maxBytes));
         if (out.write(buffer.constData(), read) != read)
             return out.errorString() + QStringLiteral(", path = '") + outPath + u'\'';
     }
@@ -121,7 +130,8 @@ QString unpackEntry(const QString &zipPath, const QString &entryName, const QStr
 
 RuntimeInstaller::RuntimeInstaller(QObject *parent)
     : QObject(parent)
-    , m_fetch(this, {kUpdateFailed, QStringLiteral("the JavaScript runtime download")}) {}
+    , m_fetch(this,
+              {tr("JavaScript runtime update failed"), tr("the JavaScript runtime download")}) {}
 
 QString RuntimeInstaller::programName() {
 #ifdef Q_OS_WIN
@@ -177,12 +187,12 @@ RuntimeInstaller::checkAndInstall(QString target, QString stateFile, State state
     const QByteArray published =
         co_await m_fetch.fetchSmall(folder + asset + QStringLiteral(".sha256sum"), &status);
     if (status != 200)
-        throw verificationFailure(QStringLiteral("the release has no checksum for ") + asset +
-                                  QStringLiteral(", status ") + QString::number(status));
+        //: %1 is the release file, %2 the HTTP status.
+        throw verificationFailure(
+            tr("the release has no checksum for %1, status %2").arg(asset).arg(status));
     const QByteArray expected = publishedDigest(published, asset);
     if (expected.isEmpty())
-        throw verificationFailure(QStringLiteral("the checksum file of ") + asset +
-                                  QStringLiteral(" cannot be read"));
+        throw verificationFailure(tr("the checksum file of %1 cannot be read").arg(asset));
     state.checkedAt = QDateTime::currentDateTimeUtc();
     if (!m_version.isEmpty() && state.assetDigest == expected) {
         // The installed runtime came from this very asset: nothing to download.
@@ -199,7 +209,7 @@ RuntimeInstaller::checkAndInstall(QString target, QString stateFile, State state
     });
     const QByteArray digest = co_await m_fetch.fetchToFile(folder + asset, archive);
     if (digest != expected)
-        throw verificationFailure(QStringLiteral("checksum mismatch"));
+        throw verificationFailure(tr("checksum mismatch"));
     const QString unpackProblem = co_await QtConcurrent::run(unpackEntry, archive, programName(),
                                                              temporary, m_fetch.limits().maxBytes);
     if (!unpackProblem.isEmpty())
@@ -210,9 +220,8 @@ RuntimeInstaller::checkAndInstall(QString target, QString stateFile, State state
     if (version.isEmpty())
         throw m_fetch.updateFailure(
             m_version.isEmpty()
-                ? QStringLiteral("the downloaded runtime does not run")
-                : QStringLiteral(
-                      "the downloaded runtime does not run; the installed one was kept"));
+                ? tr("the downloaded runtime does not run")
+                : tr("the downloaded runtime does not run; the installed one was kept"));
     if (!renameFile(temporary, target))
         throw fileFailure(systemError(), target);
     setInstalledVersion(version);

@@ -18,10 +18,10 @@ Card {
     RowLayout {
         id: titleLine
         Layout.fillWidth: true
-        SectionTitle { text: "History"; Layout.fillWidth: true }
+        SectionTitle { text: qsTr("History"); Layout.fillWidth: true }
         Label {
             objectName: "historyCount"
-            text: panel.history.model.count + " item(s)"
+            text: qsTr("%n item(s)", "", panel.history.model.count)
             color: Theme.muted
         }
     }
@@ -29,8 +29,8 @@ Card {
         id: searchField
         objectName: "historySearch"
         visible: panel.history.model.count > 0 || text.length > 0
-        placeholderText: "Search by title"
-        Accessible.name: "Search by title"
+        placeholderText: qsTr("Search by title")
+        Accessible.name: qsTr("Search by title")
         selectByMouse: true
         text: panel.history.filterText
         onTextEdited: panel.history.filterText = text
@@ -39,15 +39,15 @@ Card {
     EmptyState {
         visible: panel.history.model.count === 0 && searchField.text.length > 0
         icon: "search"
-        title: "Nothing found"
-        subtitle: "No download's title holds that text."
+        title: qsTr("Nothing found")
+        subtitle: qsTr("No download's title holds that text.")
         Layout.fillWidth: true
     }
     EmptyState {
         visible: panel.history.model.count === 0 && searchField.text.length === 0
         icon: "history"
-        title: "No downloads yet"
-        subtitle: "Completed files stay here until you remove them."
+        title: qsTr("No downloads yet")
+        subtitle: qsTr("Completed files stay here until you remove them.")
         Layout.fillWidth: true
     }
     ListView {
@@ -94,16 +94,17 @@ Card {
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 48 : 420, 420)
         modal: true
-        title: "Delete this download?"
+        title: qsTr("Delete this download?")
         Label {
             width: parent.width
-            text: "\"" + confirmDelete.entryTitle + "\" and its file will be deleted from the disk."
+            //: %1 is the download's title.
+            text: qsTr("\"%1\" and its file will be deleted from the disk.").arg(confirmDelete.entryTitle)
             wrapMode: Text.Wrap
         }
         footer: DialogButtonBox {
             Button {
                 objectName: "cancelDeleteButton"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 flat: true
                 font.capitalization: Font.MixedCase
                 Accessible.name: text
@@ -111,7 +112,7 @@ Card {
             }
             Button {
                 objectName: "confirmDeleteButton"
-                text: "Delete"
+                text: qsTr("Delete")
                 flat: true
                 font.capitalization: Font.MixedCase
                 Material.foreground: Theme.danger

@@ -85,25 +85,25 @@ Rectangle {
             }
         }
         ToolButton {
-            Accessible.name: "Open"
+            Accessible.name: qsTr("Open")
             ToolTip.visible: hovered
-            ToolTip.text: "Open"
+            ToolTip.text: qsTr("Open")
             objectName: "openButton"
             contentItem: Icon { name: "playCircle"; color: Theme.accent }
             onClicked: row.openRequested(row.index, row.jobId)
         }
         ToolButton {
-            Accessible.name: "Show in folder"
+            Accessible.name: qsTr("Show in folder")
             ToolTip.visible: hovered
-            ToolTip.text: "Show in folder"
+            ToolTip.text: qsTr("Show in folder")
             objectName: "showInFolderButton"
             contentItem: Icon { name: "folderOpen"; color: Theme.accent }
             onClicked: row.showRequested(row.index, row.jobId)
         }
         ToolButton {
-            Accessible.name: "Delete"
+            Accessible.name: qsTr("Delete")
             ToolTip.visible: hovered
-            ToolTip.text: "Delete"
+            ToolTip.text: qsTr("Delete")
             objectName: "deleteButton"
             contentItem: Icon { name: "delete"; color: Theme.danger }
             onClicked: row.deleteRequested(row.index, row.jobId)

@@ -37,17 +37,16 @@ HistoryList HistoryScreen::filtered() const {
 
 QCoro::Task<> HistoryScreen::openFile(QString outputFile) {
     return m_status->runRequest(this, FileRevealer::openFile(outputFile),
-                                QStringLiteral("Opening with system player"));
+                                tr("Opening with system player"));
 }
 
 QCoro::Task<> HistoryScreen::showInFolder(QString outputFile) {
-    return m_status->runRequest(this, FileRevealer::showFile(outputFile),
-                                QStringLiteral("Showing in folder"));
+    return m_status->runRequest(this, FileRevealer::showFile(outputFile), tr("Showing in folder"));
 }
 
 QCoro::Task<> HistoryScreen::deleteEntry(QString jobId) {
     return m_status->runAction(this, m_engine->deleteHistoryEntry(jobId),
-                               QStringLiteral("Removed from history"));
+                               tr("Removed from history"));
 }
 
 int HistoryScreen::rowOf(int row, const QString &jobId) const {

@@ -8,7 +8,7 @@
 ForegroundPlayback::ForegroundPlayback(QMediaPlayer *player, QObject *parent)
     : QObject(parent)
     , m_player(player)
-    , m_awake(new ScreenAwake(QStringLiteral("Playing a video preview"), this)) {
+    , m_awake(new ScreenAwake(tr("Playing a video preview"), this)) {
     connect(player, &QMediaPlayer::playbackStateChanged, this,
             &ForegroundPlayback::onPlaybackState);
     connect(player, &QObject::destroyed, this, [this] {

@@ -9,13 +9,13 @@ Card {
     objectName: "mediaCard"
     required property DownloadForm form
 
-    SectionTitle { text: "Preview"; Layout.fillWidth: true }
+    SectionTitle { text: qsTr("Preview"); Layout.fillWidth: true }
 
     EmptyState {
         visible: !card.form.hasMedia
         icon: "collection"
-        title: "No media selected"
-        subtitle: "Analyze a link to show thumbnail, title, quality, and size."
+        title: qsTr("No media selected")
+        subtitle: qsTr("Analyze a link to show thumbnail, title, quality, and size.")
         Layout.fillWidth: true
     }
 
@@ -52,7 +52,7 @@ Card {
             id: wholeListButton
             objectName: "showWholeListButton"
             visible: card.form.listOffered
-            text: "Show the whole list"
+            text: qsTr("Show the whole list")
             contentItem: IconText { icon: "collection"; text: wholeListButton.text; color: Theme.accent }
             font.capitalization: Font.MixedCase
             Accessible.name: text
@@ -71,25 +71,26 @@ Card {
                 Layout.fillWidth: true
                 Label {
                     objectName: "entryCount"
-                    text: card.form.entries.count + " entries, " + card.form.entries.chosenCount
-                          + " chosen"
+                    //: How many entries the list has and how many of them will be downloaded.
+                    text: qsTr("%1 entries, %2 chosen").arg(card.form.entries.count)
+                          .arg(card.form.entries.chosenCount)
                     color: Theme.muted
                     Layout.fillWidth: true
                 }
                 Button {
                     objectName: "chooseAllButton"
-                    text: "All"
+                    text: qsTr("All")
                     flat: true
                     font.capitalization: Font.MixedCase
-                    Accessible.name: "Choose all entries"
+                    Accessible.name: qsTr("Choose all entries")
                     onClicked: card.form.entries.chooseAll()
                 }
                 Button {
                     objectName: "chooseNoneButton"
-                    text: "None"
+                    text: qsTr("None")
                     flat: true
                     font.capitalization: Font.MixedCase
-                    Accessible.name: "Choose no entry"
+                    Accessible.name: qsTr("Choose no entry")
                     onClicked: card.form.entries.chooseNone()
                 }
             }
@@ -148,7 +149,7 @@ Card {
         }
         Button {
             id: thumbnailButton
-            text: "Download thumbnail"
+            text: qsTr("Download thumbnail")
             contentItem: IconText { icon: "image"; text: thumbnailButton.text; color: Theme.accent }
             font.capitalization: Font.MixedCase
             Accessible.name: text
@@ -164,10 +165,10 @@ Card {
             Layout.fillWidth: true
             RowLayout {
                 Layout.fillWidth: true
-                Label { text: "Subtitles"; font.bold: true; Layout.fillWidth: true }
+                Label { text: qsTr("Subtitles"); font.bold: true; Layout.fillWidth: true }
                 Switch {
                     objectName: "embedSubtitlesSwitch"
-                    text: "Embed in the file"
+                    text: qsTr("Embed in the file")
                     Accessible.name: text
                     checked: card.form.choices.embedSubtitles
                     onToggled: card.form.choices.embedSubtitles = checked

@@ -41,13 +41,13 @@ Rectangle {
             objectName: "previousButton"
             visible: bar.fullScreenSet
             glyph: "previous"
-            tip: "Back to the start"
+            tip: qsTr("Back to the start")
             onClicked: bar.controls.restart()
         }
         BarButton {
             objectName: "playPauseButton"
             glyph: bar.controls.playing ? "pause" : "play"
-            tip: bar.controls.playing ? "Pause" : "Play"
+            tip: bar.controls.playing ? qsTr("Pause") : qsTr("Play")
             onClicked: bar.controls.togglePlay()
         }
         BarButton {
@@ -57,12 +57,12 @@ Rectangle {
             // never anything to skip to.
             enabled: false
             glyph: "next"
-            tip: "Next"
+            tip: qsTr("Next")
         }
         BarButton {
             objectName: "muteButton"
             glyph: bar.controls.muted || bar.controls.volume === 0 ? "volumeOff" : "volume"
-            tip: bar.controls.muted ? "Unmute" : "Mute"
+            tip: bar.controls.muted ? qsTr("Unmute") : qsTr("Mute")
             onClicked: bar.controls.toggleMute()
         }
         Slider {
@@ -71,7 +71,7 @@ Rectangle {
             to: 1
             value: bar.controls.muted ? 0 : bar.controls.volume
             onMoved: bar.controls.volume = value
-            Accessible.name: "Volume"
+            Accessible.name: qsTr("Volume")
             Layout.preferredWidth: 80
         }
         Label {
@@ -86,7 +86,7 @@ Rectangle {
             to: Math.max(bar.controls.duration, 1)
             value: bar.controls.position
             onMoved: bar.controls.seekTo(value)
-            Accessible.name: "Position"
+            Accessible.name: qsTr("Position")
             Layout.fillWidth: true
         }
         Label {
@@ -98,7 +98,7 @@ Rectangle {
         BarButton {
             objectName: "fullScreenButton"
             glyph: bar.fullScreenSet ? "fullScreenExit" : "fullScreen"
-            tip: bar.fullScreenSet ? "Leave full screen" : "Full screen"
+            tip: bar.fullScreenSet ? qsTr("Leave full screen") : qsTr("Full screen")
             onClicked: bar.controls.toggleFullScreen()
         }
     }

@@ -119,7 +119,7 @@ Item {
             border.color: Theme.accent
             border.width: 2
             Accessible.role: Accessible.Button
-            Accessible.name: "Play preview"
+            Accessible.name: qsTr("Play preview")
             Icon {
                 anchors.centerIn: parent
                 anchors.horizontalCenterOffset: 3

@@ -153,7 +153,7 @@ QCoro::Task<> PreviewPlayer::startPreview() {
         unload();
         setShowingVideo(false);
         setStarting(false);
-        setPreviewError(QStringLiteral("Preview failed"));
+        setPreviewError(tr("Preview failed"));
         co_return;
     }
     setShowingVideo(true);
@@ -169,7 +169,7 @@ QCoro::Task<> PreviewPlayer::openStream() {
     if (!self || generation != m_generation)
         co_return;
     if (url.isEmpty())
-        throw Failure(QStringLiteral("There is no stream to preview"));
+        throw Failure(tr("There is no stream to preview"));
 
     // The watcher lives on its own, and goes only after this frame has let go of it.
     std::unique_ptr<StreamStart, void (*)(StreamStart *)> start(
@@ -186,11 +186,10 @@ QCoro::Task<> PreviewPlayer::openStream() {
     case StreamStart::Outcome::Accepted:
         co_return;
     case StreamStart::Outcome::Failed:
-        throw Failure(m_player->errorString().isEmpty()
-                          ? QStringLiteral("The stream cannot be played")
-                          : m_player->errorString());
+        throw Failure(m_player->errorString().isEmpty() ? tr("The stream cannot be played")
+                                                        : m_player->errorString());
     case StreamStart::Outcome::TimedOut:
-        throw Failure(QStringLiteral("The stream did not start in time"));
+        throw Failure(tr("The stream did not start in time"));
     case StreamStart::Outcome::Abandoned:
         co_return;
     }

@@ -5,6 +5,7 @@
 #include "base/WholeFile.h"
 #include "engine/CappedBody.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -68,8 +69,9 @@ QString safeFileStem(const QString &text) {
 QString thumbnailsDirectory() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty())
-        throw Failure(QStringLiteral("Unable to get the documents directory"),
-                      FailureKind::MissingPlatformDirectory);
+        throw Failure(
+            QCoreApplication::translate("ThumbnailSaver", "Unable to get the documents directory"),
+            FailureKind::MissingPlatformDirectory);
     return documents + QStringLiteral("/thumbnails");
 }
 
@@ -86,8 +88,8 @@ QCoro::Task<QString> ThumbnailSaver::save(QString address, QString title) {
     if (!self)
         co_return QString();
     if (capped.tooLarge())
-        throw Failure(QStringLiteral("Thumbnail download failed (the image is larger than ") +
-                      formatSize(kLargestImage) + u')');
+        throw Failure(tr("Thumbnail download failed (the image is larger than %1)")
+                          .arg(formatSize(kLargestImage)));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw Failure(reply->errorString() + QStringLiteral(", uri=") + address,
@@ -95,8 +97,8 @@ QCoro::Task<QString> ThumbnailSaver::save(QString address, QString title) {
     const QByteArray body = capped.take();
     // A body cut short after a good status is no image either.
     if (status.toInt() != 200 || body.isEmpty() || reply->error() != QNetworkReply::NoError)
-        throw Failure(QStringLiteral("Thumbnail download failed (") +
-                      QString::number(status.toInt()) + u')');
+        //: %1 is the HTTP status code.
+        throw Failure(tr("Thumbnail download failed (%1)").arg(status.toInt()));
 
     const QString directory = thumbnailsDirectory();
     if (!QDir().mkpath(directory))

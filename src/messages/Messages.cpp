@@ -3,21 +3,37 @@
 #include "base/WhiteSpace.h"
 #include "engine/BrowserSessions.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <optional>
 
 namespace {
 
-const QString kSiteAccess = QStringLiteral(
+// The failure table: plain words for the errors users meet most, in the user's language.
+const char *const kSiteAccess = QT_TRANSLATE_NOOP(
+    "Messages",
     "This link needs site access. Sign in with Chrome, Edge, Firefox, Brave, or Safari, "
     "open/play the video once, then try again. The desktop engine will reuse that browser "
     "session automatically.");
-
-const QString kBlockedAccess = QStringLiteral(
+const char *const kBlockedAccess = QT_TRANSLATE_NOOP(
+    "Messages",
     "The site blocked access. Sign in with Chrome, Edge, Firefox, Brave, or Safari, open/play "
     "the video once, then try again. The desktop engine will reuse that browser session "
     "automatically.");
+const char *const kDrm = QT_TRANSLATE_NOOP(
+    "Messages",
+    "This stream is DRM protected. The app cannot download DRM video; try another non-DRM link.");
+const char *const kRegion = QT_TRANSLATE_NOOP(
+    "Messages", "This video is region restricted. Open the link in Site Login with the required "
+                "account/region, then try again.");
+const char *const kUnsupported = QT_TRANSLATE_NOOP(
+    "Messages", "This link is not directly supported. If it is a private/login page, use Menu > "
+                "Site Login first; otherwise try the direct video/HLS link.");
+
+QString translated(const char *text) {
+    return QCoreApplication::translate("Messages", text);
+}
 
 const QRegularExpression &platformExceptionPrefix() {
     static const QRegularExpression pattern(QStringLiteral(R"(PlatformException\([^,]+,)") +
@@ -64,24 +80,27 @@ QString cleanedText(const QString &text) {
     return WhiteSpace::trimmed(cleaned);
 }
 
-// The failure table's text for a cleaned text, or none when no row matches.
-std::optional<QString> tableText(const QString &cleaned) {
+// The failure table's row for a cleaned text (its source text), or none when no row matches.
+const char *tableRow(const QString &cleaned) {
     const QString lowered = cleaned.toLower();
     if (containsAny(lowered, {u"drm", u"encrypted", u"protected content", u"widevine"}))
-        return QStringLiteral("This stream is DRM protected. The app cannot download DRM video; "
-                              "try another non-DRM link.");
+        return kDrm;
     if (asksForSignIn(lowered))
         return kSiteAccess;
     if (containsAny(lowered, {u"not available in your country", u"geo", u"region", u"country"}))
-        return QStringLiteral("This video is region restricted. Open the link in Site Login with "
-                              "the required account/region, then try again.");
+        return kRegion;
     if (containsAny(lowered,
                     {u"unsupported url", u"not supported", u"no video formats", u"no formats"}))
-        return QStringLiteral("This link is not directly supported. If it is a private/login "
-                              "page, use Menu > Site Login first; otherwise try the direct "
-                              "video/HLS link.");
+        return kUnsupported;
     if (containsAny(lowered, {u"403", u"401", u"forbidden", u"unauthorized"}))
         return kBlockedAccess;
+    return nullptr;
+}
+
+// The failure table's text for a cleaned text, or none when no row matches.
+std::optional<QString> tableText(const QString &cleaned) {
+    if (const char *row = tableRow(cleaned))
+        return translated(row);
     return std::nullopt;
 }
 
@@ -92,23 +111,27 @@ std::optional<QString> networkText(const QString &cleaned) {
         const int status = match.captured(1).toInt();
         const QString code = match.captured(1);
         if (status == 404 || status == 410)
-            return QStringLiteral("Page not found (%1)").arg(code);
+            //: %1 is the HTTP status code.
+            return QCoreApplication::translate("Messages", "Page not found (%1)").arg(code);
         if (status == 429)
-            return QStringLiteral("The site is refusing too many requests (429); try again later");
+            return QCoreApplication::translate(
+                "Messages", "The site is refusing too many requests (429); try again later");
         if (status >= 500)
-            return QStringLiteral("The site had a server error (%1)").arg(code);
-        return QStringLiteral("The site refused the download (%1)").arg(code);
+            return QCoreApplication::translate("Messages", "The site had a server error (%1)")
+                .arg(code);
+        return QCoreApplication::translate("Messages", "The site refused the download (%1)")
+            .arg(code);
     }
     const QString lowered = cleaned.toLower();
     if (containsAny(lowered, {u"timed out", u"timeout"}))
-        return QStringLiteral("The site did not answer in time");
+        return QCoreApplication::translate("Messages", "The site did not answer in time");
     if (containsAny(lowered, {u"name or service not known", u"name resolution",
                               u"getaddrinfo failed", u"no address associated"}))
-        return QStringLiteral("The site's address could not be found");
+        return QCoreApplication::translate("Messages", "The site's address could not be found");
     if (containsAny(lowered, {u"connection refused", u"connection reset"}))
-        return QStringLiteral("The site could not be reached");
+        return QCoreApplication::translate("Messages", "The site could not be reached");
     if (containsAny(lowered, {u"no space left on device"}))
-        return QStringLiteral("No space left on the disk");
+        return QCoreApplication::translate("Messages", "No space left on the disk");
     return std::nullopt;
 }
 
@@ -120,7 +143,7 @@ QString friendlyMessage(const QString &text) {
 }
 
 bool suggestsSignIn(const QString &text) {
-    const std::optional<QString> row = tableText(cleanedText(text));
+    const char *row = tableRow(cleanedText(text));
     return row == kSiteAccess || row == kBlockedAccess;
 }
 
@@ -152,5 +175,5 @@ QString cleanStartupError(const QString &errorText) {
     cleaned.remove(platformExceptionPrefix());
     cleaned.remove(fromComma);
     cleaned = WhiteSpace::trimmed(cleaned);
-    return cleaned.isEmpty() ? QStringLiteral("Starting app...") : cleaned;
+    return cleaned.isEmpty() ? QCoreApplication::translate("Messages", "Starting app...") : cleaned;
 }

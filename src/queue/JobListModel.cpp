@@ -2,12 +2,15 @@
 
 #include "messages/Messages.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
 QString percentText(double fraction) {
     const double clamped = std::clamp(fraction, 0.0, 1.0);
-    return QString::number(std::llround(clamped * 100.0)) + u'%';
+    const QLocale locale;
+    return locale.toString(std::llround(clamped * 100.0)) + locale.percent();
 }
 
 JobListModel::JobListModel(QObject *parent)
@@ -33,11 +36,12 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const {
     case StateRole:
         return jobStateText(job.state);
     case TitleRole:
-        return job.shownTitle();
+        return DownloadJob::shownText(job.shownTitle());
     case MessageRole:
         if (failed)
-            return job.error.value_or(QString()).isEmpty() ? QStringLiteral("Failed") : *job.error;
-        return friendlyMessage(job.status);
+            return job.error.value_or(QString()).isEmpty() ? tr("Failed")
+                                                           : DownloadJob::shownText(*job.error);
+        return DownloadJob::shownText(friendlyMessage(job.status));
     case FailedRole:
         return failed;
     case CancellableRole:
@@ -53,7 +57,8 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const {
     case ClearableRole:
         return job.isClearable();
     case HeadlineRole:
-        return failed ? failureHeadline(job.error.value_or(QString())) : QString();
+        return failed ? DownloadJob::shownText(failureHeadline(job.error.value_or(QString())))
+                      : QString();
     default:
         return {};
     }

@@ -89,7 +89,7 @@ Rectangle {
                 id: pauseButton
                 objectName: "pauseButton"
                 visible: row.pausable
-                text: "Pause"
+                text: qsTr("Pause")
                 contentItem: IconText { icon: "pause"; text: pauseButton.text; color: Theme.muted }
                 flat: true
                 topInset: 0
@@ -103,7 +103,7 @@ Rectangle {
                 id: cancelButton
                 objectName: "cancelButton"
                 visible: row.cancellable
-                text: "Cancel"
+                text: qsTr("Cancel")
                 contentItem: IconText { icon: "cancel"; text: cancelButton.text; color: Theme.muted }
                 flat: true
                 topInset: 0
@@ -121,7 +121,7 @@ Rectangle {
             Button {
                 id: clearButton
                 objectName: "clearButton"
-                text: "Clear"
+                text: qsTr("Clear")
                 contentItem: IconText { icon: "clear"; text: clearButton.text; color: Theme.muted }
                 flat: true
                 font.capitalization: Font.MixedCase
@@ -132,7 +132,7 @@ Rectangle {
                 id: resumeButton
                 objectName: "resumeButton"
                 visible: row.resumable
-                text: "Resume"
+                text: qsTr("Resume")
                 contentItem: IconText { icon: "play"; text: resumeButton.text; color: Theme.accent }
                 flat: true
                 font.capitalization: Font.MixedCase
@@ -143,7 +143,7 @@ Rectangle {
                 id: retryButton
                 objectName: "retryButton"
                 visible: row.failed
-                text: "Retry"
+                text: qsTr("Retry")
                 contentItem: IconText { icon: "refresh"; text: retryButton.text; color: Theme.accent }
                 flat: true
                 font.capitalization: Font.MixedCase

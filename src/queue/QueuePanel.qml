@@ -17,12 +17,12 @@ Card {
         id: title
         spacing: 4
         Layout.fillWidth: true
-        SectionTitle { text: "Active Downloads"; Layout.fillWidth: true }
+        SectionTitle { text: qsTr("Active Downloads"); Layout.fillWidth: true }
         Button {
             id: pauseAllButton
             objectName: "pauseAllButton"
             visible: panel.queue.canPauseAll
-            text: "Pause all"
+            text: qsTr("Pause all")
             contentItem: IconText { icon: "pause"; text: pauseAllButton.text; color: Theme.muted }
             flat: true
             font.capitalization: Font.MixedCase
@@ -33,7 +33,7 @@ Card {
             id: resumeAllButton
             objectName: "resumeAllButton"
             visible: panel.queue.canResumeAll
-            text: "Resume all"
+            text: qsTr("Resume all")
             contentItem: IconText { icon: "play"; text: resumeAllButton.text; color: Theme.accent }
             flat: true
             font.capitalization: Font.MixedCase
@@ -44,7 +44,7 @@ Card {
     Label {
         objectName: "noJobs"
         visible: panel.queue.model.count === 0
-        text: "No jobs yet"
+        text: qsTr("No jobs yet")
         color: Theme.muted
     }
     ListView {

@@ -94,8 +94,7 @@ void QueueScreen::smoothProgress() {
 }
 
 QCoro::Task<> QueueScreen::retryJob(QString jobId) {
-    return m_status->runAction(this, m_engine->retryJob(jobId),
-                               QStringLiteral("Retrying download..."));
+    return m_status->runAction(this, m_engine->retryJob(jobId), tr("Retrying download..."));
 }
 
 QCoro::Task<> QueueScreen::cancelJob(QString jobId) {
@@ -104,8 +103,7 @@ QCoro::Task<> QueueScreen::cancelJob(QString jobId) {
 }
 
 QCoro::Task<> QueueScreen::clearJob(QString jobId) {
-    return m_status->runAction(this, m_engine->clearJob(jobId),
-                               QStringLiteral("Removed from the queue"));
+    return m_status->runAction(this, m_engine->clearJob(jobId), tr("Removed from the queue"));
 }
 
 QCoro::Task<> QueueScreen::pauseJob(QString jobId) {
@@ -117,11 +115,11 @@ QCoro::Task<> QueueScreen::resumeJob(QString jobId) {
 }
 
 QCoro::Task<> QueueScreen::pauseAllJobs() {
-    return m_status->runAction(this, m_engine->pauseAll(), QStringLiteral("Downloads paused"));
+    return m_status->runAction(this, m_engine->pauseAll(), tr("Downloads paused"));
 }
 
 QCoro::Task<> QueueScreen::resumeAllJobs() {
-    return m_status->runAction(this, m_engine->resumeAll(), QStringLiteral("Downloads resumed"));
+    return m_status->runAction(this, m_engine->resumeAll(), tr("Downloads resumed"));
 }
 
 void QueueScreen::pause(const QString &jobId) {

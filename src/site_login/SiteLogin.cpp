@@ -12,8 +12,8 @@ SiteLogin::SiteLogin(const QString &start, SiteProfile *profile, StatusLine *sta
     , m_status(status)
     , m_addressText(start)
     , m_currentUrl(start)
-    , m_infoText(QStringLiteral("If a link needs login or says private, sign in here, play/open "
-                                "the video once, then tap Done.")) {}
+    , m_infoText(tr("If a link needs login or says private, sign in here, play/open the video "
+                    "once, then tap Done.")) {}
 
 void SiteLogin::setAddressText(const QString &text) {
     if (m_addressText == text)
@@ -44,13 +44,13 @@ void SiteLogin::setInfo(const QString &text, bool loading) {
 
 void SiteLogin::pageStarted(const QUrl &url) {
     showAddress(url);
-    setInfo(QStringLiteral("Loading ") + url.toString(), true);
+    //: %1 is the address of the page that is loading.
+    setInfo(tr("Loading %1").arg(url.toString()), true);
 }
 
 void SiteLogin::pageFinished(const QUrl &url) {
     showAddress(url);
-    setInfo(QStringLiteral("Loaded. Sign in if needed, open the video once, then tap Done."),
-            false);
+    setInfo(tr("Loaded. Sign in if needed, open the video once, then tap Done."), false);
 }
 
 namespace {
@@ -60,30 +60,32 @@ QString loadFailureWords(int code) {
     switch (code) {
     case -105: // NAME_NOT_RESOLVED
     case -137: // NAME_RESOLUTION_FAILED
-        return QStringLiteral("The site's address could not be found");
+        return SiteLogin::tr("The site's address could not be found");
     case -106: // INTERNET_DISCONNECTED
-        return QStringLiteral("There is no internet connection");
+        return SiteLogin::tr("There is no internet connection");
     case -102: // CONNECTION_REFUSED
-        return QStringLiteral("The site refused the connection");
+        return SiteLogin::tr("The site refused the connection");
     case -7:   // TIMED_OUT
     case -118: // CONNECTION_TIMED_OUT
-        return QStringLiteral("The site did not answer in time");
+        return SiteLogin::tr("The site did not answer in time");
     case -101: // CONNECTION_RESET
     case -100: // CONNECTION_CLOSED
     case -109: // ADDRESS_UNREACHABLE
-        return QStringLiteral("The site could not be reached");
+        return SiteLogin::tr("The site could not be reached");
     default:
         // The certificate errors: -200 to -299.
         if (code <= -200 && code > -300)
-            return QStringLiteral("The site's security certificate is not valid");
-        return QStringLiteral("The page could not be loaded");
+            return SiteLogin::tr("The site's security certificate is not valid");
+        return SiteLogin::tr("The page could not be loaded");
     }
 }
 
 } // namespace
 
 void SiteLogin::pageFailed(int code, const QString &description) {
-    setInfo(QStringLiteral("%1 (WebView error %2: %3)")
+    //: %1 says in plain words why the page did not load; %2 and %3 are the browser's own error
+    //: code and text.
+    setInfo(tr("%1 (WebView error %2: %3)")
                 .arg(loadFailureWords(code), QString::number(code), description),
             false);
 }
@@ -118,8 +120,8 @@ void SiteLogin::finish() {
         showFailure(std::current_exception());
         return;
     }
-    m_status->show(QStringLiteral("Site session saved for ") + address +
-                   QStringLiteral(". Analyze or download again."));
+    //: %1 is the site's address.
+    m_status->show(tr("Site session saved for %1. Analyze or download again.").arg(address));
 }
 
 void SiteLogin::forgetSignIns() {
@@ -132,7 +134,7 @@ void SiteLogin::forgetSignIns() {
         showFailure(std::current_exception());
         return;
     }
-    m_status->show(QStringLiteral("Site sessions cleared"));
+    m_status->show(tr("Site sessions cleared"));
 }
 
 void SiteLogin::showFailure(const std::exception_ptr &error) {

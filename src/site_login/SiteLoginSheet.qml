@@ -26,12 +26,12 @@ BottomSheet {
 
     RowLayout {
         Layout.fillWidth: true
-        SectionTitle { text: "Site Login"; Layout.fillWidth: true }
+        SectionTitle { text: qsTr("Site Login"); Layout.fillWidth: true }
         ToolButton {
             objectName: "siteDoneButton"
-            Accessible.name: "Done"
+            Accessible.name: qsTr("Done")
             ToolTip.visible: hovered
-            ToolTip.text: "Done"
+            ToolTip.text: qsTr("Done")
             contentItem: Icon { name: "check" }
             onClicked: sheet.login.finish()
         }
@@ -49,7 +49,7 @@ BottomSheet {
             leftPadding: 36
             selectByMouse: true
             persistentSelection: true
-            Accessible.name: "Address"
+            Accessible.name: qsTr("Address")
             Layout.fillWidth: true
             onTextEdited: sheet.login.addressText = text
             onAccepted: sheet.login.openTypedAddress(text)
@@ -64,9 +64,9 @@ BottomSheet {
         }
         RoundButton {
             objectName: "siteOpenButton"
-            Accessible.name: "Open"
+            Accessible.name: qsTr("Open")
             ToolTip.visible: hovered
-            ToolTip.text: "Open"
+            ToolTip.text: qsTr("Open")
             highlighted: true
             Material.background: Theme.accent
             contentItem: Icon { name: "forward"; color: Theme.textOnAccent }
@@ -121,7 +121,7 @@ BottomSheet {
         Item { Layout.fillWidth: true }
         Button {
             objectName: "siteForgetButton"
-            text: "Forget sign-ins"
+            text: qsTr("Forget sign-ins")
             flat: true
             font.capitalization: Font.MixedCase
             Accessible.name: text
@@ -141,22 +141,22 @@ BottomSheet {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        title: "Forget sign-ins?"
+        title: qsTr("Forget sign-ins?")
         Label {
-            text: "Signs you out of every site opened here and clears their saved data."
+            text: qsTr("Signs you out of every site opened here and clears their saved data.")
             wrapMode: Text.Wrap
             width: Math.min(360, sheet.width - 80)
         }
         footer: DialogButtonBox {
             Button {
-                text: "Cancel"
+                text: qsTr("Cancel")
                 flat: true
                 font.capitalization: Font.MixedCase
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
                 objectName: "siteForgetConfirm"
-                text: "Forget"
+                text: qsTr("Forget")
                 flat: true
                 font.capitalization: Font.MixedCase
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
