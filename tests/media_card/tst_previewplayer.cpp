@@ -188,11 +188,12 @@ private slots:
         };
         QElapsedTimer seeking;
         seeking.start();
-        while (!landed() && seeking.elapsed() < kPlayTimeout) {
+        bool seen = false;
+        while (!seen && seeking.elapsed() < kPlayTimeout) {
             preview.player()->setPosition(2'000);
-            QTest::qWaitFor(landed, 5'000);
+            seen = QTest::qWaitFor(landed, 5'000);
         }
-        QVERIFY(landed());
+        QVERIFY(seen);
         QCOMPARE(preview.player()->playbackState(), QMediaPlayer::PausedState);
 
         FrameLog full;
