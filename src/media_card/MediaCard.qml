@@ -192,11 +192,19 @@ Card {
                 }
             }
         }
-        Repeater {
-            model: card.form.qualities
-            QualityRow {
-                Layout.fillWidth: true
-                onActivated: card.form.downloadQuality(index)
+        // The rows stand in a column of their own, not in the layout: a new analysis destroys
+        // them, and the layout could still hold a destroyed row when the window was resized in
+        // the same turn (a crash in the layout's size policy lookup).
+        Column {
+            objectName: "qualityRows"
+            spacing: 12
+            Layout.fillWidth: true
+            Repeater {
+                model: card.form.qualities
+                QualityRow {
+                    width: parent ? parent.width : 0
+                    onActivated: card.form.downloadQuality(index)
+                }
             }
         }
     }
