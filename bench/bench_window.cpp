@@ -481,20 +481,33 @@ int serveClip(const QString &work, QProcess &server) {
     return server.readLine().trimmed().toInt();
 }
 
-int downloadsScenario(int count, const QString &work) {
+// The served clip, the window, and a link of its own for each of N downloads.
+struct ClipDownloads {
     QProcess server;
-    const int port = serveClip(work, server);
-    if (port < 0)
-        return 3;
     CachingNetworkFactory factory;
     Window w;
-    if (!openWindow(w, factory))
-        return 4;
     QStringList links;
-    for (int n = 0; n < count; ++n)
-        links << QStringLiteral("http://127.0.0.1:%1/clip-%2.mp4").arg(port).arg(n);
 
-    DownloadEngine *engine = w.page->engine();
+    // 0, or the scenario's exit code.
+    int open(int count, const QString &work) {
+        const int port = serveClip(work, server);
+        if (port < 0)
+            return 3;
+        if (!openWindow(w, factory))
+            return 4;
+        for (int n = 0; n < count; ++n)
+            links << QStringLiteral("http://127.0.0.1:%1/clip-%2.mp4").arg(port).arg(n);
+        return 0;
+    }
+};
+
+int downloadsScenario(int count, const QString &work) {
+    ClipDownloads setup;
+    if (const int failedToOpen = setup.open(count, work))
+        return failedToOpen;
+    QProcess &server = setup.server;
+    const QStringList &links = setup.links;
+    DownloadEngine *engine = setup.w.page->engine();
     int failed = 0;
     int finished = 0;
     QEventLoop done;
@@ -621,17 +634,12 @@ int historyOpenScenario(int entries, const QString &home, LoopbackServer &images
 }
 
 int drawingScenario(int count, const QString &work) {
-    QProcess server;
-    const int port = serveClip(work, server);
-    if (port < 0)
-        return 3;
-    CachingNetworkFactory factory;
-    Window w;
-    if (!openWindow(w, factory))
-        return 4;
-    QStringList links;
-    for (int n = 0; n < count; ++n)
-        links << QStringLiteral("http://127.0.0.1:%1/clip-%2.mp4").arg(port).arg(n);
+    ClipDownloads setup;
+    if (const int failedToOpen = setup.open(count, work))
+        return failedToOpen;
+    QProcess &server = setup.server;
+    const QStringList &links = setup.links;
+    Window &w = setup.w;
     DownloadEngine *engine = w.page->engine();
     int ended = 0;
     QEventLoop done;
