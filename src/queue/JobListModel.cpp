@@ -36,7 +36,9 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const {
     case StateRole:
         return jobStateText(job.state);
     case TitleRole:
-        return DownloadJob::shownText(job.shownTitle());
+        // A video's own title is shown as it is, even one that reads like a status text; only
+        // the placeholder of a job without one is looked up.
+        return job.title ? *job.title : DownloadJob::shownText(DownloadJob::preparingTitle);
     case MessageRole:
         if (failed)
             return job.error.value_or(QString()).isEmpty() ? tr("Failed")
