@@ -3,17 +3,17 @@
 #include "app/SingleInstance.h"
 #include "app/Translations.h"
 #include "page_services/CachingNetworkFactory.h"
+#include "site_login/SiteWebEngine.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 
 int main(int argc, char *argv[]) {
-    QtWebEngineQuick::initialize();
+    SiteWebEngine::prepareApplication();
     QGuiApplication app(argc, argv);
     SingleInstance instance(SingleInstance::defaultFolder());
     if (!instance.claim())

@@ -666,6 +666,11 @@
         <source>Engine updated</source>
         <translation>Engine aktualisiert</translation>
     </message>
+    <message>
+        <source>The sign-in browser could not be started: %1</source>
+        <extracomment>%1 is the technical reason, as the system gives it.</extracomment>
+        <translation>Der Anmelde-Browser konnte nicht gestartet werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>HomeView</name>

@@ -241,6 +241,14 @@ void HomePage::startUpdateEngine() {
 void HomePage::openSiteLogin() {
     if (m_siteLogin)
         m_siteLogin->sheetClosed();
+    // The browser's web engine loads now, the first time.
+    if (!m_siteProfile->webProfile()) {
+        //: %1 is the technical reason, as the system gives it.
+        m_status->show(
+            tr("The sign-in browser could not be started: %1").arg(m_siteProfile->loadFailure()),
+            StatusLine::Kind::Error);
+        return;
+    }
     const QStringList links = extractLinks(m_downloadForm->linkText());
     const QString start = links.isEmpty() ? Settings::searchStartPage() : links.first();
     auto *login = new SiteLogin(start, m_siteProfile, m_status, this);

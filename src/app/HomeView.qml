@@ -156,14 +156,17 @@ Item {
 
     // A new sheet, with its own web view, for every opening of Site Login. (The sheet is a
     // popup, and a Repeater builds only items: each sheet has an item of its own to live in.)
+    // The sheet is made from its file's address, not by its type's name: the web view's module
+    // is large, and it loads with the first sheet instead of with this page.
     Repeater {
         model: homeState.siteLogin ? [homeState.siteLogin] : []
         Item {
             id: siteLoginHolder
             required property SiteLogin modelData
-            SiteLoginSheet {
-                login: siteLoginHolder.modelData
-                Component.onCompleted: open()
+            Component.onCompleted: {
+                const sheet = Qt.createComponent("qrc:/Vidlark/SiteLoginSheet.qml")
+                    .createObject(siteLoginHolder, { login: siteLoginHolder.modelData })
+                sheet.open()
             }
         }
     }

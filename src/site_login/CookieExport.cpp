@@ -5,21 +5,16 @@
 #include "site_login/CookieFile.h"
 
 #include <QFile>
-#include <QWebEngineCookieStore>
 
 #include <algorithm>
 #include <tuple>
 
-CookieExport::CookieExport(QWebEngineCookieStore *store, QString file,
-                           std::chrono::milliseconds settleTime, QObject *parent)
+CookieExport::CookieExport(QString file, std::chrono::milliseconds settleTime, QObject *parent)
     : QObject(parent)
     , m_file(std::move(file)) {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleTime);
     connect(&m_settle, &QTimer::timeout, this, &CookieExport::exportSettled);
-    connect(store, &QWebEngineCookieStore::cookieAdded, this, &CookieExport::add);
-    connect(store, &QWebEngineCookieStore::cookieRemoved, this, &CookieExport::remove);
-    store->loadAllCookies();
 }
 
 void CookieExport::add(const QNetworkCookie &cookie) {

@@ -8,18 +8,15 @@
 
 #include <chrono>
 
-class QWebEngineCookieStore;
-
-// Follows the Site Login browser's cookie store and keeps its cookies in memory, and exports
+// Keeps the Site Login browser's cookies in memory as its cookie store reports them, and exports
 // them to one cookie file for the engine: a short while after they last changed, and at once
 // when asked (the user tapped Done). With no cookie left, the file is removed instead.
 class CookieExport : public QObject {
     Q_OBJECT
 public:
-    // Asks the store for every cookie it holds; they arrive like newly added ones.
-    CookieExport(QWebEngineCookieStore *store, QString file,
-                 std::chrono::milliseconds settleTime = std::chrono::milliseconds(500),
-                 QObject *parent = nullptr);
+    explicit CookieExport(QString file,
+                          std::chrono::milliseconds settleTime = std::chrono::milliseconds(500),
+                          QObject *parent = nullptr);
 
     const QString &file() const { return m_file; }
     qsizetype cookieCount() const { return m_cookies.size(); }
@@ -29,9 +26,11 @@ public:
     // Drops every cookie held and removes the file (the store's cookies are deleted apart).
     void forget();
 
-private:
+    // What the store reports: a cookie added (or one it held already), or one dropped.
     void add(const QNetworkCookie &cookie);
     void remove(const QNetworkCookie &cookie);
+
+private:
     void exportLater();
     void exportSettled();
 

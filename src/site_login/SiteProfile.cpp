@@ -4,12 +4,11 @@
 #include "base/Logging.h"
 #include "engine/RunCookies.h"
 #include "site_login/CookieExport.h"
+#include "site_login/SiteWebEngine.h"
 
 #include <QDir>
 #include <QFile>
-#include <QQuickWebEngineProfile>
 #include <QStandardPaths>
-#include <QWebEngineCookieStore>
 
 namespace {
 
@@ -48,21 +47,20 @@ QString SiteProfile::storageFolder() {
     return supportDir() + QStringLiteral("/site-profile");
 }
 
-QQuickWebEngineProfile *SiteProfile::webProfile() {
+QObject *SiteProfile::webProfile() {
     if (m_webProfile)
         return m_webProfile;
+    m_webEngine = SiteWebEngine::load(&m_loadFailure);
+    if (!m_webEngine)
+        return nullptr;
     const QString folder = storageFolder();
     if (QFile::exists(folder + u'/' + kForgetMark))
         clearSiteStorage(folder);
-    m_webProfile = new QQuickWebEngineProfile(this);
-    m_webProfile->setStorageName(QStringLiteral("site-login"));
-    m_webProfile->setOffTheRecord(false);
-    m_webProfile->setPersistentStoragePath(folder);
-    // Many sites keep a sign-in in a session cookie; it is kept across restarts too.
-    m_webProfile->setPersistentCookiesPolicy(QQuickWebEngineProfile::ForcePersistentCookies);
-    m_cookies =
-        new CookieExport(m_webProfile->cookieStore(), RunCookies::exportedFile(supportDir()),
-                         std::chrono::milliseconds(500), this);
+    m_cookies = new CookieExport(RunCookies::exportedFile(supportDir()),
+                                 std::chrono::milliseconds(500), this);
+    m_webProfile = m_webEngine->makeProfile(
+        folder, [cookies = m_cookies](const QNetworkCookie &cookie) { cookies->add(cookie); },
+        [cookies = m_cookies](const QNetworkCookie &cookie) { cookies->remove(cookie); }, this);
     return m_webProfile;
 }
 
@@ -72,9 +70,10 @@ void SiteProfile::saveSignIns() {
 }
 
 void SiteProfile::forgetSignIns() {
-    QQuickWebEngineProfile *profile = webProfile();
-    profile->cookieStore()->deleteAllCookies();
-    profile->clearHttpCache();
+    QObject *profile = webProfile();
+    if (!profile)
+        throw Failure(m_loadFailure);
+    m_webEngine->clearCookiesAndCache(profile);
     m_cookies->forget();
     QFile mark(storageFolder() + u'/' + kForgetMark);
     if (!QDir().mkpath(storageFolder()) || !mark.open(QIODevice::WriteOnly))

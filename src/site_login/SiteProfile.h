@@ -5,8 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class CookieExport;
-class QQuickWebEngineProfile;
-Q_MOC_INCLUDE(<QQuickWebEngineProfile>)
+class SiteWebEngine;
 
 // The Site Login browser's own web profile, for the life of the app: cookies (session cookies
 // included) and site storage kept in the support folder across restarts, and the export of its
@@ -15,14 +14,16 @@ class SiteProfile : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by HomePage")
-    Q_PROPERTY(QQuickWebEngineProfile *webProfile READ webProfile CONSTANT)
+    // The web view's profile (a WebEngineProfile).
+    Q_PROPERTY(QObject *webProfile READ webProfile CONSTANT)
 public:
     explicit SiteProfile(QObject *parent = nullptr);
     ~SiteProfile() override;
 
-    // Made when first asked for (the web engine must be running by then), with the export of
-    // its cookies.
-    QQuickWebEngineProfile *webProfile();
+    // Made when first asked for, with the export of its cookies; the web engine is loaded then.
+    // Null when it cannot be loaded (loadFailure() says why).
+    QObject *webProfile();
+    QString loadFailure() const { return m_loadFailure; }
     // Where the profile keeps its data.
     static QString storageFolder();
 
@@ -35,6 +36,8 @@ public:
     void forgetSignIns();
 
 private:
-    QQuickWebEngineProfile *m_webProfile = nullptr;
+    SiteWebEngine *m_webEngine = nullptr;
+    QObject *m_webProfile = nullptr;
+    QString m_loadFailure;
     CookieExport *m_cookies = nullptr;
 };

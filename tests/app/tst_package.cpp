@@ -76,6 +76,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("iconSize"); // 0: not an icon
         QTest::addRow("executable") << QStringLiteral("usr/bin/vidlark") << 0;
+        QTest::addRow("Site Login's web engine")
+            << QStringLiteral("usr/lib/vidlark/libvidlark_site_web.so") << 0;
         QTest::addRow("desktop entry")
             << QStringLiteral("usr/share/applications/%1.desktop").arg(appId) << 0;
         QTest::addRow("AppStream metadata")

@@ -7,6 +7,7 @@
 #include "download_manager/DownloadEngine.h"
 #include "engine/RunCookies.h"
 #include "site_login/SiteLogin.h"
+#include "site_login/SiteWebEngine.h"
 
 #include "Fixtures.h"
 #include "LoadedApp.h"
@@ -21,7 +22,6 @@
 #include <QTest>
 #include <QUrlQuery>
 #include <QtQml/QQmlExtensionPlugin>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(VidlarkPlugin)
 
@@ -215,7 +215,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    QtWebEngineQuick::initialize();
+    SiteWebEngine::prepareApplication();
     QGuiApplication app(argc, argv);
     TestSignIn test;
     return QTest::qExec(&test, argc, argv);

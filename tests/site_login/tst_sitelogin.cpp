@@ -5,6 +5,7 @@
 #include "app/HomePage.h"
 #include "engine/RunCookies.h"
 #include "site_login/SiteLogin.h"
+#include "site_login/SiteWebEngine.h"
 
 #include "Fixtures.h"
 #include "LoadedApp.h"
@@ -12,6 +13,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -19,7 +21,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <sys/stat.h>
 
@@ -148,6 +149,7 @@ private:
     LoadedApp loaded;
     QQuickWindow *window = nullptr;
     HomePage *homePage = nullptr;
+    bool webEngineLoadedAtStart = true;
 
     template <typename T = QQuickItem> T *item(const char *name) {
         return findNamed<T>(window->contentItem(), name);
@@ -159,6 +161,10 @@ private:
     }
     QString exportedFile() const { return RunCookies::exportedFile(home.supportDir()); }
 
+    static bool webEngineLoaded() {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+    }
     // Opens the sheet as the menu does.
     SiteLogin *openSheet() {
         QMetaObject::invokeMethod(item<QObject>("menuDrawer"), "open");
@@ -198,6 +204,18 @@ private slots:
         homePage = loaded.waitForPage();
         QVERIFY(homePage);
         QTRY_VERIFY_WITH_TIMEOUT(!homePage->busy(), 60000);
+        webEngineLoadedAtStart = webEngineLoaded();
+    }
+
+    // The web engine is large: the app loads it when the browser first opens, not at start.
+    void webEngineLoadsWithTheBrowser() {
+        QVERIFY(!webEngineLoadedAtStart);
+        homePage->downloadForm()->setLinkText(QString());
+        SiteLogin *login = openSheet();
+        QVERIFY(login);
+        QVERIFY(webEngineLoaded());
+        QTRY_VERIFY_WITH_TIMEOUT(finishedAt(login, at("/start")), 20000);
+        closeSheet();
     }
 
     void opensTheFirstLinkAndDoneReportsIt() {
@@ -403,7 +421,7 @@ int main(int argc, char *argv[]) {
     // Every host name the web engine looks up is this machine: the loopback site answers for
     // "site.test" and its subdomains, and nothing leaves it.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
-    QtWebEngineQuick::initialize();
+    SiteWebEngine::prepareApplication();
     QGuiApplication app(argc, argv);
     TestSiteLogin test;
     return QTest::qExec(&test, argc, argv);
