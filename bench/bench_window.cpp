@@ -21,6 +21,7 @@
 //                                frames drawn a second per running job
 // The last three print a "ratio:" line of figures for bench_ratios.
 #include "app/Application.h"
+#include "app/CursorBlinkTimeout.h"
 #include "app/HomePage.h"
 #include "download_manager/DownloadEngine.h"
 #include "history/HistoryScreen.h"
@@ -53,6 +54,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -554,7 +556,11 @@ int cursorScenario(bool app) {
     Window w;
     QQmlApplicationEngine bareQml;
     QQuickWindow *window = nullptr;
+    // The app's cursors stop blinking 10 s after the last input, as main() sets them up; the
+    // bare window's blink for ever.
+    std::optional<CursorBlinkTimeout> blinkTimeout;
     if (app) {
+        blinkTimeout.emplace();
         if (!openWindow(w, factory))
             return 4;
         window = w.window;

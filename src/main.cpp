@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/CursorBlinkTimeout.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "app/Translations.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[]) {
         return 0; // the running instance shows its window instead
     Translations::install();
     setUpApplication();
+    CursorBlinkTimeout cursorBlinkTimeout;
     // SIGTERM and SIGINT end the app as its own quit does: downloads stopped, nothing left behind.
     QuitSignals::install();
     CachingNetworkFactory networkFactory;
