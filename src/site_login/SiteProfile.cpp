@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace {
@@ -58,9 +59,19 @@ QObject *SiteProfile::webProfile() {
         clearSiteStorage(folder);
     m_cookies = new CookieExport(RunCookies::exportedFile(supportDir()),
                                  std::chrono::milliseconds(500), this);
+    // The export goes before the profile when the app ends: the store may still report then.
+    const QPointer<CookieExport> cookies(m_cookies);
     m_webProfile = m_webEngine->makeProfile(
-        folder, [cookies = m_cookies](const QNetworkCookie &cookie) { cookies->add(cookie); },
-        [cookies = m_cookies](const QNetworkCookie &cookie) { cookies->remove(cookie); }, this);
+        folder,
+        [cookies](const QNetworkCookie &cookie) {
+            if (cookies)
+                cookies->add(cookie);
+        },
+        [cookies](const QNetworkCookie &cookie) {
+            if (cookies)
+                cookies->remove(cookie);
+        },
+        this);
     return m_webProfile;
 }
 
