@@ -165,8 +165,13 @@ Item {
             required property SiteLogin modelData
             Component.onCompleted: {
                 const sheet = Qt.createComponent("qrc:/Vidlark/SiteLoginSheet.qml")
-                    .createObject(siteLoginHolder, { login: siteLoginHolder.modelData })
-                sheet.open()
+                if (sheet.status !== Component.Ready) {
+                    // The web view's module is missing: no sheet to show.
+                    console.warn(sheet.errorString())
+                    siteLoginHolder.modelData.sheetClosed()
+                    return
+                }
+                sheet.createObject(siteLoginHolder, { login: siteLoginHolder.modelData }).open()
             }
         }
     }

@@ -27,8 +27,8 @@ public:
     // Readies the application for a web engine loaded later: call before the application
     // object is made (windows then share their OpenGL resources with the web views).
     static void prepareApplication();
-    // The plugin, loaded on the first call; null when it cannot be loaded, with the reason in
-    // *why.
+    // The plugin, loaded on the first call that can; null when it cannot be loaded, with the
+    // reason in *why.
     static SiteWebEngine *load(QString *why = nullptr);
 };
 

@@ -1,4 +1,4 @@
-#include "SiteWebEnginePlugin.h"
+#include "site_web/SiteWebEnginePlugin.h"
 
 #include <QQuickWebEngineProfile>
 #include <QWebEngineCookieStore>
