@@ -55,7 +55,7 @@ Card {
         color: Theme.text
         Layout.fillWidth: true
     }
-    Button {
+    RaisedButton {
         id: contactButton
         text: qsTr("Contact to Developer")
         contentItem: IconText { icon: "send"; text: contactButton.text; color: Theme.textOnAccent }

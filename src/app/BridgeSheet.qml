@@ -34,7 +34,7 @@ BottomSheet {
         onTextEdited: sheet.settings.bridgeUrlText = text
         EditMenu {}
     }
-    Button {
+    RaisedButton {
         id: saveButton
         objectName: "saveBridgeButton"
         text: qsTr("Save bridge")

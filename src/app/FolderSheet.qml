@@ -17,7 +17,7 @@ BottomSheet {
         maxLines: 3
         Layout.fillWidth: true
     }
-    Button {
+    RaisedButton {
         id: chooseButton
         text: qsTr("Choose folder")
         contentItem: IconText { icon: "folderOpen"; text: chooseButton.text; color: Theme.textOnAccent }

@@ -48,7 +48,7 @@ Dialog {
             Accessible.name: text
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-        Button {
+        RaisedButton {
             id: quitButton
             objectName: "quitButton"
             text: qsTr("Quit")

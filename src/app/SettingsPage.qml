@@ -109,7 +109,7 @@ Card {
         Flow {
             spacing: 8
             Layout.fillWidth: true
-            Button {
+            RaisedButton {
                 id: chooseButton
                 objectName: "settingsChooseFolder"
                 text: qsTr("Choose folder...")
@@ -166,7 +166,7 @@ Card {
         title: qsTr("Speed limit per download")
         subtitle: speedSwitch.checked ? qsTr("KiB per second for each download") : qsTr("Off: downloads take the speed they get")
         fixedBy: page.settings.fixedBy.speed ?? ""
-        Switch {
+        ToggleSwitch {
             id: speedSwitch
             objectName: "settingsSpeedSwitch"
             checked: page.settings.speedLimitKiB > 0
@@ -190,7 +190,7 @@ Card {
         title: qsTr("Default quality")
         subtitle: qsTr("What \"Download selected\" takes when no quality is chosen")
         fixedBy: page.settings.fixedBy.quality ?? ""
-        ComboBox {
+        ChoiceBox {
             objectName: "settingsQuality"
             model: page.settings.qualityChoices
             textRole: "text"
@@ -206,7 +206,7 @@ Card {
         title: qsTr("Clipboard suggestion")
         subtitle: qsTr("Offer the links on the clipboard when the window becomes active")
         fixedBy: page.settings.fixedBy.clipboard ?? ""
-        Switch {
+        ToggleSwitch {
             objectName: "settingsClipboard"
             checked: page.settings.clipboardSuggestion
             Accessible.name: qsTr("Clipboard suggestion")
@@ -218,7 +218,7 @@ Card {
         title: qsTr("Notifications")
         subtitle: qsTr("Tell when a download ends while the window is in the background")
         fixedBy: page.settings.fixedBy.notifications ?? ""
-        Switch {
+        ToggleSwitch {
             objectName: "settingsNotifications"
             checked: page.settings.notifications
             Accessible.name: qsTr("Notifications")

@@ -186,7 +186,7 @@ Card {
     Flow {
         Layout.fillWidth: true
         spacing: 10
-        Button {
+        RaisedButton {
             objectName: "analyzeButton"
             text: qsTr("Analyze")
             font.capitalization: Font.MixedCase
@@ -202,7 +202,7 @@ Card {
             }
             onClicked: card.form.analyse()
         }
-        Button {
+        RaisedButton {
             objectName: "downloadSelectedButton"
             text: qsTr("Download selected")
             font.capitalization: Font.MixedCase
@@ -217,7 +217,7 @@ Card {
             }
             onClicked: card.form.downloadSelected()
         }
-        Button {
+        RaisedButton {
             objectName: "audioOnlyChip"
             text: qsTr("Audio only")
             font.capitalization: Font.MixedCase
@@ -249,7 +249,7 @@ Card {
             visible: card.form.audioOnly
             spacing: 8
             Label { text: qsTr("Audio format"); color: Theme.muted }
-            ComboBox {
+            ChoiceBox {
                 objectName: "audioFormatBox"
                 Accessible.name: qsTr("Audio format")
                 model: card.form.choices.audioFormatChoices
@@ -259,7 +259,7 @@ Card {
                 currentIndex: model.findIndex(choice => choice.value === card.form.choices.audioFormat)
                 onActivated: card.form.choices.audioFormat = currentValue
             }
-            ComboBox {
+            ChoiceBox {
                 objectName: "audioQualityBox"
                 Accessible.name: qsTr("Audio quality")
                 visible: card.form.choices.qualityApplies
@@ -271,21 +271,21 @@ Card {
                 onActivated: card.form.choices.audioQuality = currentValue
             }
         }
-        Switch {
+        ToggleSwitch {
             objectName: "embedMetadataSwitch"
             text: qsTr("Embed title, artist, date")
             Accessible.name: text
             checked: card.form.choices.embedMetadata
             onToggled: card.form.choices.embedMetadata = checked
         }
-        Switch {
+        ToggleSwitch {
             objectName: "embedThumbnailSwitch"
             text: qsTr("Embed cover")
             Accessible.name: text
             checked: card.form.choices.embedThumbnail
             onToggled: card.form.choices.embedThumbnail = checked
         }
-        Switch {
+        ToggleSwitch {
             objectName: "embedChaptersSwitch"
             text: qsTr("Embed chapters")
             Accessible.name: text

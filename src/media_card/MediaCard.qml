@@ -166,7 +166,7 @@ Card {
             RowLayout {
                 Layout.fillWidth: true
                 Label { text: qsTr("Subtitles"); font.bold: true; Layout.fillWidth: true }
-                Switch {
+                ToggleSwitch {
                     objectName: "embedSubtitlesSwitch"
                     text: qsTr("Embed in the file")
                     Accessible.name: text

@@ -69,17 +69,24 @@ private:
     template <typename T = QQuickItem> T *item(const char *name) {
         return findNamed<T>(window->contentItem(), name);
     }
-    // Visible items of that name, walking the visual tree (delegates included).
-    QList<QQuickItem *> visibleNamed(const char *name) {
+    // Every visible item, walking the visual tree (delegates included).
+    QList<QQuickItem *> visibleItems() {
         QList<QQuickItem *> found;
         QList<QQuickItem *> pending{window->contentItem()};
         while (!pending.isEmpty()) {
             QQuickItem *next = pending.takeLast();
             if (!next->isVisible())
                 continue;
-            if (next->objectName() == QLatin1String(name))
-                found << next;
+            found << next;
             pending << next->childItems();
+        }
+        return found;
+    }
+    QList<QQuickItem *> visibleNamed(const char *name) {
+        QList<QQuickItem *> found;
+        for (QQuickItem *shown : visibleItems()) {
+            if (shown->objectName() == QLatin1String(name))
+                found << shown;
         }
         return found;
     }
@@ -183,6 +190,37 @@ private slots:
         disconnect(counting);
         QVERIFY2(frames <= blinks + 1, qPrintable(QString::number(frames)));
         QVERIFY2(frames >= 1, "the cursor does not blink");
+    }
+
+    // Every frame composites each layer, and the style draws a raised button's and a switch
+    // handle's shadow through one reaching 100 px past each of its sides: the pages draw none,
+    // with their buttons enabled and jobs in the queue, a failed one among them.
+    void pagesDrawNoLayers_data() {
+        QTest::addColumn<HomePage::Page>("shown");
+        QTest::addColumn<QByteArray>("pageName");
+        QTest::newRow("download") << HomePage::Page::Download << QByteArray("downloadPage");
+        QTest::newRow("settings") << HomePage::Page::Settings << QByteArray("settingsPage");
+        QTest::newRow("about") << HomePage::Page::About << QByteArray("aboutPage");
+    }
+    void pagesDrawNoLayers() {
+        QFETCH(HomePage::Page, shown);
+        QFETCH(QByteArray, pageName);
+        JobList jobs;
+        for (int i = 0; i < 3; ++i)
+            jobs << job(i, i == 0 ? JobState::Failed : JobState::Running);
+        emit page->engine()->jobsPublished(jobs);
+        page->setCurrentPage(shown);
+        QTRY_VERIFY(item(pageName.constData()) && item(pageName.constData())->isVisible());
+        window->grabWindow();
+        QStringList layered;
+        for (QQuickItem *shownItem : visibleItems()) {
+            auto *layer = shownItem->property("layer").value<QObject *>();
+            if (layer && layer->property("enabled").toBool())
+                layered << QString::fromLatin1(shownItem->metaObject()->className()) +
+                               QLatin1Char('/') +
+                               QString::fromLatin1(shownItem->parentItem()->metaObject()->className());
+        }
+        QVERIFY2(layered.isEmpty(), qPrintable(layered.join(QStringLiteral(", "))));
     }
 
     void headerBreaksBelowAWindowOf620() {
