@@ -34,6 +34,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QBuffer>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -44,6 +45,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -745,6 +747,11 @@ int main(int argc, char *argv[]) {
     qputenv("VIDLARK_JS_RUNTIME", "off");
     QGuiApplication app(argc, argv);
     setUpApplication();
+    // On a shared display, the pointer is put in the screen's corner, off the window where it
+    // can be: a control under it would show its hover state and draw while the figures are
+    // taken.
+    if (ratioScenario && QGuiApplication::primaryScreen())
+        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
 
     // An engine program that is already there, so that start-up installs nothing.
     const QString bin =
