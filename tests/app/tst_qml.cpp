@@ -218,7 +218,8 @@ private slots:
             if (layer && layer->property("enabled").toBool())
                 layered << QString::fromLatin1(shownItem->metaObject()->className()) +
                                QLatin1Char('/') +
-                               QString::fromLatin1(shownItem->parentItem()->metaObject()->className());
+                               QString::fromLatin1(
+                                   shownItem->parentItem()->metaObject()->className());
         }
         QVERIFY2(layered.isEmpty(), qPrintable(layered.join(QStringLiteral(", "))));
     }
