@@ -23,10 +23,12 @@
 #include "app/Application.h"
 #include "app/CursorBlinkTimeout.h"
 #include "app/HomePage.h"
+#include "controls/SceneRenderer.h"
 #include "download_manager/DownloadEngine.h"
 #include "history/HistoryScreen.h"
 #include "page_services/CachingNetworkFactory.h"
 #include "queue/QueueScreen.h"
+#include "site_login/SiteWebEngine.h"
 
 #include "BareWindow.h"
 #include "LoopbackServer.h"
@@ -745,7 +747,13 @@ int main(int argc, char *argv[]) {
         qputenv(name, home.path().toUtf8());
     qputenv("VIDLARK_ENGINE_RELEASE_URL", "http://127.0.0.1:9/yt-dlp_linux");
     qputenv("VIDLARK_JS_RUNTIME", "off");
+    // Set up as main() sets up the app, the renderer chosen the same way.
+    SiteWebEngine::prepareApplication();
     QGuiApplication app(argc, argv);
+    // The bare window draws as Qt Quick chooses, as in its own program.
+    const bool bare = qstrcmp(argv[1], "cursor") == 0 && qstrcmp(argv[2], "app") != 0;
+    if (!bare)
+        SceneRenderer::chooseForMachine();
     setUpApplication();
     // On a shared display, the pointer is put in the screen's corner, off the window where it
     // can be: a control under it would show its hover state and draw while the figures are

@@ -3,6 +3,7 @@
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "app/Translations.h"
+#include "controls/SceneRenderer.h"
 #include "page_services/CachingNetworkFactory.h"
 #include "site_login/SiteWebEngine.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char *argv[]) {
     SingleInstance instance(SingleInstance::defaultFolder());
     if (!instance.claim())
         return 0; // the running instance shows its window instead
+    SceneRenderer::chooseForMachine();
     Translations::install();
     setUpApplication();
     CursorBlinkTimeout cursorBlinkTimeout;

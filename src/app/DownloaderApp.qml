@@ -38,4 +38,8 @@ ApplicationWindow {
     FocusRing {
         scene: window
     }
+
+    PlainStyle {
+        scene: SceneRenderer.software ? window : null
+    }
 }

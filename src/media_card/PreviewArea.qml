@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Window
-import QtMultimedia
 import Vidlark
 
 // The 16:9 preview at the top of the media card: the still image with a play button, or the
@@ -27,7 +26,7 @@ Item {
         target: area.preview
         when: area.preview !== null
         property: "videoOutput"
-        value: controls.fullScreen ? fullVideo : cardVideo
+        value: controls.fullScreen ? fullVideo.output : cardVideo.output
     }
 
     // Back to the still image: full screen has nothing left to show.
@@ -74,10 +73,9 @@ Item {
         visible: area.showingVideo && !controls.fullScreen
         Keys.onPressed: (event) => { event.accepted = controls.handleKey(event.key); }
 
-        VideoOutput {
+        PreviewVideo {
             id: cardVideo
             anchors.fill: parent
-            fillMode: VideoOutput.PreserveAspectFit
             smooth: false
         }
         MouseArea {
@@ -179,16 +177,19 @@ Item {
         onVisibleChanged: if (visible) fullScope.forceActiveFocus()
         onClosing: controls.leaveFullScreen()
 
+        PlainStyle {
+            scene: SceneRenderer.software ? fullWindow : null
+        }
+
         FocusScope {
             id: fullScope
             anchors.fill: parent
             focus: true
             Keys.onPressed: (event) => { event.accepted = controls.handleKey(event.key); }
 
-            VideoOutput {
+            PreviewVideo {
                 id: fullVideo
                 anchors.fill: parent
-                fillMode: VideoOutput.PreserveAspectFit
             }
             MouseArea {
                 anchors.fill: parent

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlComponent;
+class QQuickItem;
+
+// Draws a window's Material controls without the style's effects, for Qt Quick's software
+// renderer, which cannot draw those effects in place:
+// - hover, focus and press highlights: the style's ripple is drawn by the renderer at the
+//   window's (or a popup's) top-left corner instead of over its control, so it draws nothing
+//   here and a plain rounded rectangle over the control takes its place, with the same colour
+//   and shape (a circle for round tool buttons, check boxes and switches);
+// - elevation shadows: they are shader effects, which that renderer leaves out together with
+//   the item they shade (a raised button's fill, a popup's background, a switch's handle), so
+//   the shaded item is drawn flat instead.
+//
+// It follows the window as it changes: items added anywhere later (list rows, pages, popups as
+// they open) are seen when they arrive.
+class PlainStyle : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The window drawn plainly, or null to leave the style's effects alone.
+    Q_PROPERTY(QQuickWindow *scene READ scene WRITE setScene NOTIFY sceneChanged)
+public:
+    using QObject::QObject;
+    ~PlainStyle() override;
+
+    QQuickWindow *scene() const { return m_scene; }
+    void setScene(QQuickWindow *scene);
+
+signals:
+    void sceneChanged();
+
+private:
+    void visit(QQuickItem *item);
+    void childrenChanged();
+    void replaceRipple(QQuickItem *ripple);
+    void flattenLater(QQuickItem *shadow);
+    void forget();
+
+    QPointer<QQuickWindow> m_scene;
+    // Items seen so far; each tells of its new children.
+    QSet<QQuickItem *> m_seen;
+    QQmlComponent *m_highlight = nullptr;
+};
