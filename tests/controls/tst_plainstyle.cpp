@@ -20,7 +20,7 @@ import QtQuick.Controls.Material
 import Vidlark
 ApplicationWindow {
     id: window
-    width: 640; height: 480; visible: true
+    width: 640; height: 560; visible: true
     color: "#101418"
     Material.theme: Material.Dark
     PlainStyle { scene: window }
@@ -34,9 +34,10 @@ ApplicationWindow {
         CheckBox { objectName: "check"; text: "Check" }
     }
     ItemDelegate { objectName: "delegate"; x: 360; y: 100; width: 200; text: "Entry" }
+    Slider { objectName: "slider"; x: 360; y: 160; value: 0.5 }
     Menu {
         objectName: "menu"
-        x: 360; y: 200
+        x: 360; y: 240
         MenuItem { objectName: "first"; text: "First" }
         MenuItem { objectName: "second"; text: "Second" }
     }
@@ -103,7 +104,7 @@ private slots:
     void highlightsDrawOverTheirControl_data() {
         QTest::addColumn<QByteArray>("name");
         for (const char *name :
-             {"flat", "raised", "roundTool", "wideTool", "switch", "check", "delegate"})
+             {"flat", "raised", "roundTool", "wideTool", "switch", "check", "slider", "delegate"})
             QTest::newRow(name) << QByteArray(name);
     }
 
@@ -134,8 +135,11 @@ private slots:
 
         park();
         QTRY_VERIFY(!control->property("hovered").toBool());
+        // Undone: what the click changed.
         if (control->property("checkable").toBool())
-            control->setProperty("checked", false); // the click checked it
+            control->setProperty("checked", false);
+        if (name == "slider")
+            control->setProperty("value", 0.5);
         const QImage after = settled();
         QCOMPARE(brightness(after, area), brightness(before, area));
     }
@@ -167,7 +171,8 @@ private slots:
         QTest::mouseMove(window, areaOf(second).center());
         QTRY_VERIFY(second->property("highlighted").toBool());
         const QImage hovered = settled();
-        QCOMPARE(brightness(hovered, firstArea), brightness(open, firstArea));
+        // (The renderer repaints the changed entry's surroundings, its text's edges a shade off.)
+        QVERIFY(qAbs(brightness(hovered, firstArea) - brightness(open, firstArea)) < 0.5);
         QVERIFY(brightness(hovered, areaOf(second)) > brightness(open, areaOf(second)) + 1);
         QVERIFY(isWindowColor(hovered, QRect(0, 0, 100, 60)));
         QMetaObject::invokeMethod(menu, "close");
