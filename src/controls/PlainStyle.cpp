@@ -2,6 +2,8 @@
 
 #include "base/Logging.h"
 
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -10,10 +12,11 @@
 
 namespace {
 
-// Drawn over a ripple in its place, shown and coloured by RippleHighlight: the ripple's colour
-// while it is active (hover, keyboard focus, press), twice over while pressed. A ripple without a
-// corner radius is a circle through its corners, cut by the ripple's clip when it has one (menu
-// entries, wide tool buttons).
+// Drawn over a ripple in its place: the ripple's colour while it is active (hover, keyboard
+// focus, press), twice over while pressed. A ripple without a corner radius is a circle through
+// its corners, cut by the ripple's clip when it has one (menu entries, wide tool buttons).
+// The ripple tells of no change of its own: sync() copies its state whenever its control's
+// state changes, after the ripple's bindings have followed.
 constexpr auto highlightQml = R"(
 import QtQuick
 Rectangle {
@@ -30,6 +33,11 @@ Rectangle {
     width: round ? side : ripple.width
     height: round ? side : ripple.height
     radius: round ? side / 2 : corner
+    function sync() {
+        pressed = ripple.pressed
+        color = ripple.color
+        visible = pressed || ripple.active
+    }
     Rectangle {
         anchors.fill: parent
         radius: parent.radius
@@ -42,39 +50,6 @@ Rectangle {
 // The control's properties that the style's ripple follows.
 constexpr const char *controlStates[] = {"hovered",     "down",    "pressed", "visualFocus",
                                          "highlighted", "checked", "enabled"};
-
-// Copies a ripple's state to its highlight. The ripple tells of no change of its own, so the
-// copy is made whenever its control changes state, after the ripple's bindings have followed.
-class RippleHighlight : public QObject {
-    Q_OBJECT
-public:
-    RippleHighlight(QQuickItem *ripple, QObject *highlight)
-        : QObject(highlight)
-        , m_ripple(ripple)
-        , m_highlight(highlight) {}
-
-    Q_INVOKABLE void sync() {
-        const bool pressed = m_ripple->property("pressed").toBool();
-        m_highlight->setProperty("pressed", pressed);
-        m_highlight->setProperty("color", m_ripple->property("color"));
-        m_highlight->setProperty("visible", pressed || m_ripple->property("active").toBool());
-    }
-
-    void follow(QQuickItem *control) {
-        const QMetaObject *type = control->metaObject();
-        const QMetaMethod slot = metaObject()->method(metaObject()->indexOfMethod("sync()"));
-        for (const char *name : controlStates) {
-            const int index = type->indexOfProperty(name);
-            if (index >= 0 && type->property(index).hasNotifySignal())
-                connect(control, type->property(index).notifySignal(), this, slot);
-        }
-        sync();
-    }
-
-private:
-    QQuickItem *m_ripple;
-    QObject *m_highlight;
-};
 
 // The control a ripple belongs to: the nearest one above it.
 QQuickItem *controlOf(QQuickItem *ripple) {
@@ -168,7 +143,15 @@ void PlainStyle::replaceRipple(QQuickItem *ripple) {
     if (!highlight)
         return;
     highlight->setParent(ripple);
-    (new RippleHighlight(ripple, highlight))->follow(control);
+    const QMetaObject *highlightType = highlight->metaObject();
+    const QMetaMethod sync = highlightType->method(highlightType->indexOfMethod("sync()"));
+    const QMetaObject *controlType = control->metaObject();
+    for (const char *name : controlStates) {
+        const QMetaProperty state = controlType->property(controlType->indexOfProperty(name));
+        if (state.hasNotifySignal())
+            connect(control, state.notifySignal(), highlight, sync);
+    }
+    sync.invoke(highlight);
 }
 
 void PlainStyle::flattenLater(QQuickItem *shadow) {
@@ -181,5 +164,3 @@ void PlainStyle::flattenLater(QQuickItem *shadow) {
             QQmlProperty(shaded, QStringLiteral("layer.enabled")).write(false);
     });
 }
-
-#include "PlainStyle.moc"
