@@ -12,11 +12,10 @@
 
 namespace {
 
-// Drawn over a ripple in its place: the ripple's colour while it is active (hover, keyboard
-// focus, press), twice over while pressed. A ripple without a corner radius is a circle through
-// its corners, cut by the ripple's clip when it has one (menu entries, wide tool buttons).
-// The ripple tells of no change of its own: sync() copies its state whenever its control's
-// state changes, after the ripple's bindings have followed.
+// Drawn over a ripple in its place, shown and coloured by PlainStyle::showHighlight(): the
+// ripple's colour while it is active (hover, keyboard focus, press), twice over while pressed. A
+// ripple without a corner radius is a circle through its corners, cut by the ripple's clip when
+// it has one (menu entries, wide tool buttons).
 constexpr auto highlightQml = R"(
 import QtQuick
 Rectangle {
@@ -33,11 +32,6 @@ Rectangle {
     width: round ? side : ripple.width
     height: round ? side : ripple.height
     radius: round ? side / 2 : corner
-    function sync() {
-        pressed = ripple.pressed
-        color = ripple.color
-        visible = pressed || ripple.active
-    }
     Rectangle {
         anchors.fill: parent
         radius: parent.radius
@@ -89,6 +83,8 @@ void PlainStyle::forget() {
     for (QQuickItem *item : std::as_const(m_seen))
         disconnect(item, nullptr, this, nullptr);
     m_seen.clear();
+    m_ripples.clear();
+    m_highlights.clear();
 }
 
 void PlainStyle::visit(QQuickItem *item) {
@@ -97,8 +93,12 @@ void PlainStyle::visit(QQuickItem *item) {
     m_seen.insert(item);
     connect(item, &QQuickItem::childrenChanged, this, &PlainStyle::childrenChanged);
     // Only the address is used, after the item is gone.
-    connect(item, &QObject::destroyed, this,
-            [this](QObject *gone) { m_seen.remove(static_cast<QQuickItem *>(gone)); });
+    connect(item, &QObject::destroyed, this, [this](QObject *gone) {
+        auto *item = static_cast<QQuickItem *>(gone);
+        m_seen.remove(item);
+        m_ripples.remove(item);
+        m_highlights.remove(item);
+    });
     if (isRipple(item))
         replaceRipple(item);
     else if (isShadow(item))
@@ -119,39 +119,70 @@ void PlainStyle::childrenChanged() {
 
 void PlainStyle::replaceRipple(QQuickItem *ripple) {
     // Without contents the ripple makes no scene graph nodes; its state (active, pressed,
-    // colour) still follows the control, and the highlight follows it.
+    // colour) still follows the control. It tells of no change of its own: its highlight is
+    // brought up to date whenever its control's state changes, after the ripple's bindings have
+    // followed.
     ripple->setFlag(QQuickItem::ItemHasContents, false);
     QQuickItem *control = controlOf(ripple);
     if (!control)
         return;
+    m_ripples.insert(control, ripple);
+    const QMetaMethod onState =
+        staticMetaObject.method(staticMetaObject.indexOfSlot("controlStateChanged()"));
+    const QMetaObject *controlType = control->metaObject();
+    for (const char *name : controlStates) {
+        const QMetaProperty state = controlType->property(controlType->indexOfProperty(name));
+        if (state.hasNotifySignal())
+            connect(control, state.notifySignal(), this, onState, Qt::UniqueConnection);
+    }
+    showHighlight(ripple);
+}
+
+void PlainStyle::controlStateChanged() {
+    const auto ripples = m_ripples.values(static_cast<QQuickItem *>(sender()));
+    for (const QPointer<QQuickItem> &ripple : ripples) {
+        if (ripple)
+            showHighlight(ripple);
+    }
+}
+
+void PlainStyle::showHighlight(QQuickItem *ripple) {
+    const bool pressed = ripple->property("pressed").toBool();
+    const bool shown = pressed || ripple->property("active").toBool();
+    QObject *highlight = m_highlights.value(ripple);
+    if (!highlight) {
+        if (!shown)
+            return;
+        highlight = makeHighlight(ripple);
+        if (!highlight)
+            return;
+        m_highlights.insert(ripple, highlight);
+    }
+    highlight->setProperty("pressed", pressed);
+    highlight->setProperty("color", ripple->property("color"));
+    highlight->setProperty("visible", shown);
+}
+
+QObject *PlainStyle::makeHighlight(QQuickItem *ripple) {
     if (!m_highlight) {
         QQmlEngine *engine = qmlEngine(ripple);
         if (!engine)
             engine = qmlEngine(m_scene);
         if (!engine)
-            return;
+            return nullptr;
         m_highlight = new QQmlComponent(engine, this);
         m_highlight->setData(highlightQml, QUrl());
         if (m_highlight->isError())
             qCWarning(lcWindow) << "highlight:" << m_highlight->errorString();
     }
     if (!m_highlight->isReady())
-        return;
+        return nullptr;
     QObject *highlight = m_highlight->createWithInitialProperties(
         {{QStringLiteral("ripple"), QVariant::fromValue(ripple)},
          {QStringLiteral("corner"), ripple->property("clipRadius")}});
-    if (!highlight)
-        return;
-    highlight->setParent(ripple);
-    const QMetaObject *highlightType = highlight->metaObject();
-    const QMetaMethod sync = highlightType->method(highlightType->indexOfMethod("sync()"));
-    const QMetaObject *controlType = control->metaObject();
-    for (const char *name : controlStates) {
-        const QMetaProperty state = controlType->property(controlType->indexOfProperty(name));
-        if (state.hasNotifySignal())
-            connect(control, state.notifySignal(), highlight, sync);
-    }
-    sync.invoke(highlight);
+    if (highlight)
+        highlight->setParent(ripple); // goes with it
+    return highlight;
 }
 
 void PlainStyle::flattenLater(QQuickItem *shadow) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QMultiHash>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
@@ -36,15 +38,24 @@ public:
 signals:
     void sceneChanged();
 
+private slots:
+    void controlStateChanged();
+
 private:
     void visit(QQuickItem *item);
     void childrenChanged();
     void replaceRipple(QQuickItem *ripple);
+    void showHighlight(QQuickItem *ripple);
+    QObject *makeHighlight(QQuickItem *ripple);
     void flattenLater(QQuickItem *shadow);
     void forget();
 
     QPointer<QQuickWindow> m_scene;
     // Items seen so far; each tells of its new children.
     QSet<QQuickItem *> m_seen;
+    // The ripples of each control, and the highlight of each ripple that has shown one (made
+    // when it is first shown: most controls are never hovered).
+    QMultiHash<QQuickItem *, QPointer<QQuickItem>> m_ripples;
+    QHash<QQuickItem *, QObject *> m_highlights;
     QQmlComponent *m_highlight = nullptr;
 };
