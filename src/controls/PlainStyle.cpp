@@ -80,7 +80,7 @@ void PlainStyle::setScene(QQuickWindow *scene) {
 }
 
 void PlainStyle::forget() {
-    for (QQuickItem *item : std::as_const(m_seen))
+    for (QObject *item : std::as_const(m_seen))
         disconnect(item, nullptr, this, nullptr);
     m_seen.clear();
     m_ripples.clear();
@@ -92,12 +92,10 @@ void PlainStyle::visit(QQuickItem *item) {
         return;
     m_seen.insert(item);
     connect(item, &QQuickItem::childrenChanged, this, &PlainStyle::childrenChanged);
-    // Only the address is used, after the item is gone.
     connect(item, &QObject::destroyed, this, [this](QObject *gone) {
-        auto *item = static_cast<QQuickItem *>(gone);
-        m_seen.remove(item);
-        m_ripples.remove(item);
-        m_highlights.remove(item);
+        m_seen.remove(gone);
+        m_ripples.remove(gone);
+        m_highlights.remove(gone);
     });
     if (isRipple(item))
         replaceRipple(item);
@@ -139,7 +137,7 @@ void PlainStyle::replaceRipple(QQuickItem *ripple) {
 }
 
 void PlainStyle::controlStateChanged() {
-    const auto ripples = m_ripples.values(static_cast<QQuickItem *>(sender()));
+    const auto ripples = m_ripples.values(sender());
     for (const QPointer<QQuickItem> &ripple : ripples) {
         if (ripple)
             showHighlight(ripple);

@@ -52,10 +52,10 @@ private:
 
     QPointer<QQuickWindow> m_scene;
     // Items seen so far; each tells of its new children.
-    QSet<QQuickItem *> m_seen;
+    QSet<QObject *> m_seen;
     // The ripples of each control, and the highlight of each ripple that has shown one (made
     // when it is first shown: most controls are never hovered).
-    QMultiHash<QQuickItem *, QPointer<QQuickItem>> m_ripples;
-    QHash<QQuickItem *, QObject *> m_highlights;
+    QMultiHash<QObject *, QPointer<QQuickItem>> m_ripples;
+    QHash<QObject *, QObject *> m_highlights;
     QQmlComponent *m_highlight = nullptr;
 };
