@@ -83,6 +83,7 @@ void PlainStyle::forget() {
     for (QObject *item : std::as_const(m_seen))
         disconnect(item, nullptr, this, nullptr);
     m_seen.clear();
+    m_grown.clear();
     m_ripples.clear();
     m_highlights.clear();
 }
@@ -91,12 +92,15 @@ void PlainStyle::visit(QQuickItem *item) {
     if (m_seen.contains(item))
         return;
     m_seen.insert(item);
-    connect(item, &QQuickItem::childrenChanged, this, &PlainStyle::childrenChanged);
     connect(item, &QObject::destroyed, this, [this](QObject *gone) {
         m_seen.remove(gone);
         m_ripples.remove(gone);
         m_highlights.remove(gone);
     });
+    // A web page draws itself, with items of the browser engine's that hold no control.
+    if (item->inherits("QQuickWebEngineView"))
+        return;
+    connect(item, &QQuickItem::childrenChanged, this, &PlainStyle::childrenChanged);
     if (isRipple(item))
         replaceRipple(item);
     else if (isShadow(item))
@@ -110,9 +114,20 @@ void PlainStyle::childrenChanged() {
     auto *parent = qobject_cast<QQuickItem *>(sender());
     if (!parent)
         return;
-    const QList<QQuickItem *> children = parent->childItems();
-    for (QQuickItem *child : children)
-        visit(child);
+    if (m_grown.isEmpty())
+        QMetaObject::invokeMethod(this, &PlainStyle::visitNewChildren, Qt::QueuedConnection);
+    m_grown.append(parent);
+}
+
+void PlainStyle::visitNewChildren() {
+    const QList<QPointer<QQuickItem>> grown = std::exchange(m_grown, {});
+    for (const QPointer<QQuickItem> &parent : grown) {
+        if (!parent)
+            continue;
+        const QList<QQuickItem *> children = parent->childItems();
+        for (QQuickItem *child : children)
+            visit(child);
+    }
 }
 
 void PlainStyle::replaceRipple(QQuickItem *ripple) {
@@ -162,20 +177,20 @@ void PlainStyle::showHighlight(QQuickItem *ripple) {
 }
 
 QObject *PlainStyle::makeHighlight(QQuickItem *ripple) {
-    if (!m_highlight) {
+    if (!m_highlightComponent) {
         QQmlEngine *engine = qmlEngine(ripple);
         if (!engine)
             engine = qmlEngine(m_scene);
         if (!engine)
             return nullptr;
-        m_highlight = new QQmlComponent(engine, this);
-        m_highlight->setData(highlightQml, QUrl());
-        if (m_highlight->isError())
-            qCWarning(lcWindow) << "highlight:" << m_highlight->errorString();
+        m_highlightComponent = new QQmlComponent(engine, this);
+        m_highlightComponent->setData(highlightQml, QUrl());
+        if (m_highlightComponent->isError())
+            qCWarning(lcWindow) << "highlight:" << m_highlightComponent->errorString();
     }
-    if (!m_highlight->isReady())
+    if (!m_highlightComponent->isReady())
         return nullptr;
-    QObject *highlight = m_highlight->createWithInitialProperties(
+    QObject *highlight = m_highlightComponent->createWithInitialProperties(
         {{QStringLiteral("ripple"), QVariant::fromValue(ripple)},
          {QStringLiteral("corner"), ripple->property("clipRadius")}});
     if (highlight)

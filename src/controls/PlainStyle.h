@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QMultiHash>
 #include <QObject>
 #include <QPointer>
@@ -44,6 +45,7 @@ private slots:
 private:
     void visit(QQuickItem *item);
     void childrenChanged();
+    void visitNewChildren();
     void replaceRipple(QQuickItem *ripple);
     void showHighlight(QQuickItem *ripple);
     QObject *makeHighlight(QQuickItem *ripple);
@@ -53,9 +55,12 @@ private:
     QPointer<QQuickWindow> m_scene;
     // Items seen so far; each tells of its new children.
     QSet<QObject *> m_seen;
+    // Items with new children, looked at once the event loop is back: a child may be added
+    // while it is still being made (the web view does so), when it cannot be asked its type.
+    QList<QPointer<QQuickItem>> m_grown;
     // The ripples of each control, and the highlight of each ripple that has shown one (made
     // when it is first shown: most controls are never hovered).
     QMultiHash<QObject *, QPointer<QQuickItem>> m_ripples;
     QHash<QObject *, QObject *> m_highlights;
-    QQmlComponent *m_highlight = nullptr;
+    QQmlComponent *m_highlightComponent = nullptr;
 };

@@ -11,8 +11,7 @@
 // of the cost. The choice is made once, before the first window, and holds for the session.
 //
 // Under the software renderer, shader effects are not drawn: the pages draw the video preview
-// as images and the floating popups without the style's shadow (it is a shader effect), and ask
-// `software` to know which.
+// as images and the style's controls plainly (PlainStyle), and ask `software` to know which.
 class SceneRenderer : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -24,10 +23,10 @@ public:
     // Whether an OpenGL renderer's name (GL_RENDERER) is one that draws on the processor.
     static bool isSoftwareRasteriser(QStringView glRenderer);
 
-    // Puts Qt Quick on its software renderer when OpenGL here is a software rasteriser. Call
-    // after the application object is made and before any window. A renderer named by the
-    // user (QT_QUICK_BACKEND, QSG_RHI_BACKEND) or chosen by the program already is left alone,
-    // and so is a platform without OpenGL.
+    // Puts Qt Quick on its software renderer when OpenGL here is a software rasteriser, or
+    // when there is no OpenGL at all (where Qt Quick would fall back to it anyway). Call after
+    // the application object is made and before any window. A renderer named by the user
+    // (QT_QUICK_BACKEND, QSG_RHI_BACKEND) or chosen by the program already is left alone.
     static void chooseForMachine();
 
     // Whether the windows are drawn by the software renderer.
