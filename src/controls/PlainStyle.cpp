@@ -116,7 +116,9 @@ void PlainStyle::childrenChanged() {
         return;
     if (m_grown.isEmpty())
         QMetaObject::invokeMethod(this, &PlainStyle::visitNewChildren, Qt::QueuedConnection);
-    m_grown.append(parent);
+    // A list making its rows tells of each: the list is looked at once.
+    if (m_grown.isEmpty() || m_grown.constLast() != parent)
+        m_grown.append(parent);
 }
 
 void PlainStyle::visitNewChildren() {
