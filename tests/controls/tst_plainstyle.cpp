@@ -147,10 +147,8 @@ private slots:
     void shadedItemsAreDrawn() {
         // The raised button's fill, as it is enabled again (its layer's binding follows that).
         QQuickItem *raised = item("raised");
-        const QRect fill =
-            areaOf(raised)
-                .adjusted(10, 10, -10, -10)
-                .intersected(QRect(areaOf(raised).topLeft() + QPoint(10, 8), QSize(6, 6)));
+        // A patch of the fill left of the text.
+        const QRect fill(areaOf(raised).topLeft() + QPoint(10, 10), QSize(6, 6));
         park();
         QVERIFY(!isWindowColor(settled(), fill));
         raised->setEnabled(false);
