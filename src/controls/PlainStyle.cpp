@@ -142,7 +142,7 @@ void PlainStyle::replaceRipple(QQuickItem *ripple) {
     if (!control)
         return;
     m_ripples.insert(control, ripple);
-    const QMetaMethod onState =
+    static const QMetaMethod onState =
         staticMetaObject.method(staticMetaObject.indexOfSlot("controlStateChanged()"));
     const QMetaObject *controlType = control->metaObject();
     for (const char *name : controlStates) {
